@@ -1,7 +1,9 @@
 #pragma once
-// The main frame's Share application and Share desktop commands, and what
-// the frame does when the server approves a desktop share. The frame checks
-// the presenter rule first.
+// The main frame's Share application, Share desktop and the three Office
+// document Share commands, and what the frame does when the server approves
+// a desktop share. The frame checks the presenter rule first.
+
+#include "sharing/office_driver.h"
 
 #include <functional>
 
@@ -16,3 +18,7 @@ void OnShareDesktop();
 // 242 arrived (after the frame's notice): the main window goes down to the
 // task bar and the sharer starts.
 void start_approved_desktop_share(QWidget* frame);
+// Share PowerPoint, Word or Excel File: the open-file dialog with the
+// kind's filter, then the upload, the announcement and the office
+// application; the result of do_share.
+int OnShareOffice(QWidget* frame, OfficeKind kind);
