@@ -1,6 +1,8 @@
 // Remote control of a share: a viewer asks to steer (206 / 246) and is let
 // (208 / 248) when the sharer allowed control and nobody else steers, else
-// refused (209 / 249); 207 / 247 give it up. Mouse and key input (61-69,
+// refused (209 / 249); 207 / 247 give it up. A sharer who stops allowing
+// control (205 / 245) takes the grant back: the steering member gets the
+// refusal and its input is dropped from then on. Mouse and key input (61-69,
 // 211, 251) is passed on only from the member who steers, and only to the
 // sharer, who learns from field 2 who is steering. Anything else is logged
 // and dropped: no other member can type into the sharer's desktop.
@@ -82,6 +84,18 @@ void remote_input(ServerCore& server, Client& sender, const IncomingMessage& mes
 }
 
 } // namespace
+
+void share_control_taken_back(ServerCore& server, Room& room, bool app)
+{
+    ShareRoomState& state = room.state<ShareRoomState>();
+    const int controller = state.controller;
+    if (!controller)
+        return;
+    state.controller = 0;
+    if (Client* member = server.find_client(controller))
+        server.send_cmd(*member, app ? MSG_APP_CONTROL_REFUSED : MSG_DESK_CONTROL_REFUSED);
+    server_log("share: %d no longer steers the share in room %d", controller, room.number());
+}
 
 void install_remote_input_messages(MessageTable& table)
 {

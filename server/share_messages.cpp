@@ -2,8 +2,10 @@
 // the share requests, and the sharer's announcements passed on to the room.
 // A room holds one share at a time (a window or the desktop): a second
 // request is refused (203 / 243). A member's 226 / 266 (the annotation lost
-// drawings) goes to the sharer alone. A sharer who stops, leaves the room or
-// goes away ends the share for everyone else (210 / 250).
+// drawings) goes to the sharer alone. A sharer who stops allowing control
+// mid-share (205 / 245) takes it back from whoever steers. A sharer who
+// stops, leaves the room or goes away ends the share for everyone else
+// (210 / 250).
 
 #include "core/messages.h"
 #include "server/message_table.h"
@@ -107,17 +109,19 @@ void share_desk_stop(ServerCore& server, Client& sender, const IncomingMessage&)
     end_share(server, sender, *room, MSG_SHARE_DESK_ENDED, "the desktop");
 }
 
-void set_control(Client& sender, bool app, bool allowed)
+void set_control(ServerCore& server, Client& sender, bool app, bool allowed)
 {
     ShareClientState& mine = sender.state<ShareClientState>();
     (app ? mine.allow_app_control : mine.allow_desk_control) = allowed;
-    if (Room* room = sender.room()) {
-        ShareRoomState& state = room->state<ShareRoomState>();
-        if (app && state.app_sharer == sender.customer_id())
-            state.app_control_allowed = allowed;
-        if (!app && state.desk_sharer == sender.customer_id())
-            state.desk_control_allowed = allowed;
-    }
+    Room* room = sender.room();
+    if (!room)
+        return;
+    ShareRoomState& state = room->state<ShareRoomState>();
+    if ((app ? state.app_sharer : state.desk_sharer) != sender.customer_id())
+        return;
+    (app ? state.app_control_allowed : state.desk_control_allowed) = allowed;
+    if (!allowed)
+        share_control_taken_back(server, *room, app);
 }
 
 // The sharer's geometry and cursor reach the others; anyone else's is dropped.
@@ -185,10 +189,10 @@ void install_share_messages(MessageTable& table)
     table.add_handler(MSG_SHARE_APP_STOP, share_app_stop, "share");
     table.add_handler(MSG_SHARE_DESK_START, share_desk_start, "share");
     table.add_handler(MSG_SHARE_DESK_STOP, share_desk_stop, "share");
-    table.add_handler(MSG_SHARE_APP_ALLOW_CONTROL, [](ServerCore&, Client& c, const IncomingMessage&) { set_control(c, true, true); }, "share");
-    table.add_handler(MSG_SHARE_APP_DENY_CONTROL, [](ServerCore&, Client& c, const IncomingMessage&) { set_control(c, true, false); }, "share");
-    table.add_handler(MSG_SHARE_DESK_ALLOW_CONTROL, [](ServerCore&, Client& c, const IncomingMessage&) { set_control(c, false, true); }, "share");
-    table.add_handler(MSG_SHARE_DESK_DENY_CONTROL, [](ServerCore&, Client& c, const IncomingMessage&) { set_control(c, false, false); }, "share");
+    table.add_handler(MSG_SHARE_APP_ALLOW_CONTROL, [](ServerCore& s, Client& c, const IncomingMessage&) { set_control(s, c, true, true); }, "share");
+    table.add_handler(MSG_SHARE_APP_DENY_CONTROL, [](ServerCore& s, Client& c, const IncomingMessage&) { set_control(s, c, true, false); }, "share");
+    table.add_handler(MSG_SHARE_DESK_ALLOW_CONTROL, [](ServerCore& s, Client& c, const IncomingMessage&) { set_control(s, c, false, true); }, "share");
+    table.add_handler(MSG_SHARE_DESK_DENY_CONTROL, [](ServerCore& s, Client& c, const IncomingMessage&) { set_control(s, c, false, false); }, "share");
     table.add_handler(MSG_SHARE_APP_WINDOW_RECT, announcement(4, true, false), "share");
     table.add_handler(MSG_SHARE_DESK_SIZE, announcement(2, false, true), "share");
     table.add_handler(MSG_SHARE_CURSOR_POS, announcement(2, true, true), "share");

@@ -62,5 +62,10 @@ struct ShareRoomState {
 void share_tiles_started(ServerCore& server, Client& sharer, Room& room, bool app);
 void share_tiles_ended(Room& room, bool app);
 
+// The sharer no longer lets others steer (app: its window share, else its
+// desktop share): whoever steers loses the grant and is told so by the
+// refusal (209 / 249), which ends steering on its side.
+void share_control_taken_back(ServerCore& server, Room& room, bool app);
+
 // "%4d:%8d": a tile's version and size.
 std::string tile_version_text(int version, size_t size);

@@ -249,7 +249,8 @@ void share_tiles_started(ServerCore& server, Client& sharer, Room& room, bool ap
     state.serial = ++last_serial;
     store_of(state, app).reset(grid_of(app));
     upload_of(sharer, app) = TileUpload {};
-    state.controller = 0;
+    // A sharer who starts again starts without the member who steered.
+    share_control_taken_back(server, room, app);
     for (Client* member : room.members())
         if (member != &sharer)
             server.send_cmd(*member, app ? MSG_APP_TILES_RESET : MSG_DESK_TILES_RESET);

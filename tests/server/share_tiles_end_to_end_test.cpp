@@ -254,3 +254,79 @@ TEST_F(ShareTilesEndToEnd, RemoteInputComesOnlyFromTheMemberWhoSteersAndGoesOnly
     EXPECT_EQ(up->body, "  31:  32");
     EXPECT_EQ(up->head.address, cid.customer_id());
 }
+
+TEST_F(ShareTilesEndToEnd, ASharerWhoTakesControlBackStopsTheMemberWhoSteers)
+{
+    struct Kind {
+        const char* name;
+        int allow, deny, start, started, stop, ended, request, granted, refused;
+    };
+    const Kind kinds[] = {
+        { "application", MSG_SHARE_APP_ALLOW_CONTROL, MSG_SHARE_APP_DENY_CONTROL, MSG_SHARE_APP_START, MSG_202,
+          MSG_SHARE_APP_STOP, MSG_SHARE_APP_ENDED, MSG_REQUEST_APP_CONTROL, MSG_APP_CONTROL_ALLOWED, MSG_APP_CONTROL_REFUSED },
+        { "desktop", MSG_SHARE_DESK_ALLOW_CONTROL, MSG_SHARE_DESK_DENY_CONTROL, MSG_SHARE_DESK_START, MSG_SHARE_DESK_ALLOWED,
+          MSG_SHARE_DESK_STOP, MSG_SHARE_DESK_ENDED, MSG_REQUEST_DESK_CONTROL, MSG_DESK_CONTROL_ALLOWED,
+          MSG_DESK_CONTROL_REFUSED },
+    };
+    const int repaints[] = { MSG_APP_OVERLAY_REPAINT, MSG_DESK_OVERLAY_REPAINT };
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const Kind& k = kinds[i];
+        SCOPED_TRACE(k.name);
+        ann_.clear();
+        bob_.clear();
+        ann_.send(PeerChannel::main, k.allow, ann_.customer_id());
+        ann_.send(PeerChannel::main, k.start, ann_.customer_id());
+        ASSERT_TRUE(ann_.await_number(k.started));
+        bob_.send(PeerChannel::main, k.request, ann_.customer_id());
+        ASSERT_TRUE(bob_.await_number(k.granted));
+        bob_.send(PeerChannel::main, MSG_REMOTE_DESK_LBUTTON_DOWN, ann_.customer_id(), "   1:   1");
+        ASSERT_TRUE(ann_.await_number(MSG_REMOTE_DESK_LBUTTON_DOWN));
+
+        // Taken back mid-share: bob is told, as a refusal ends steering on his side.
+        ann_.send(PeerChannel::main, k.deny, ann_.customer_id());
+        EXPECT_TRUE(bob_.await_number(k.refused));
+        // Nothing of bob's input reaches the sharer any more. His repaint,
+        // handled after it, marks that the server has seen it all.
+        bob_.send(PeerChannel::main, MSG_REMOTE_DESK_LBUTTON_UP, ann_.customer_id(), "   2:   2");
+        bob_.send(PeerChannel::main, MSG_REMOTE_DESK_KEY, 0, "        65:         0");
+        bob_.send(PeerChannel::main, MSG_REMOTE_KEY_INPUT, 0, std::string(28, '\0'));
+        bob_.send(PeerChannel::main, MSG_REMOTE_APP_KEY, 0, "        66:         0");
+        bob_.send(PeerChannel::main, repaints[i]);
+        ASSERT_TRUE(ann_.await_number(repaints[i]));
+        EXPECT_EQ(ann_.count(MSG_REMOTE_DESK_LBUTTON_UP), 0u);
+        EXPECT_EQ(ann_.count(MSG_REMOTE_DESK_KEY), 0u);
+        EXPECT_EQ(ann_.count(MSG_REMOTE_KEY_INPUT), 0u);
+        EXPECT_EQ(ann_.count(MSG_REMOTE_APP_KEY), 0u);
+        // Asking again is refused while control is not allowed.
+        bob_.send(PeerChannel::main, k.request, ann_.customer_id());
+        ASSERT_TRUE(bob_.await_count(k.refused, 2));
+
+        // Allowed again, control is given only on a new request. The cursor
+        // that follows the allowance shows bob that the server has it.
+        ann_.send(PeerChannel::main, k.allow, ann_.customer_id());
+        ann_.send(PeerChannel::main, MSG_SHARE_CURSOR_POS, 0, "   5:   5");
+        ASSERT_TRUE(bob_.await_number(MSG_SHARE_CURSOR_POS));
+        bob_.send(PeerChannel::main, k.request, ann_.customer_id());
+        ASSERT_TRUE(bob_.await_count(k.granted, 2));
+        bob_.send(PeerChannel::main, MSG_REMOTE_DESK_LBUTTON_UP, ann_.customer_id(), "   3:   3");
+        auto up = ann_.await_number(MSG_REMOTE_DESK_LBUTTON_UP);
+        ASSERT_TRUE(up);
+        EXPECT_EQ(up->body, "   3:   3");
+
+        ann_.send(PeerChannel::main, k.stop, ann_.customer_id());
+        ASSERT_TRUE(bob_.await_number(k.ended));
+    }
+}
+
+TEST_F(ShareTilesEndToEnd, ASharerWhoStartsAgainStartsWithoutTheMemberWhoSteered)
+{
+    share_app(true);
+    bob_.send(PeerChannel::main, MSG_REQUEST_APP_CONTROL, ann_.customer_id());
+    ASSERT_TRUE(bob_.await_number(MSG_APP_CONTROL_ALLOWED));
+    share_app(true);
+    EXPECT_TRUE(bob_.await_number(MSG_APP_CONTROL_REFUSED));
+    bob_.send(PeerChannel::main, MSG_REMOTE_DESK_LBUTTON_DOWN, ann_.customer_id(), "   1:   1");
+    bob_.send(PeerChannel::main, MSG_APP_OVERLAY_REPAINT);
+    ASSERT_TRUE(ann_.await_number(MSG_APP_OVERLAY_REPAINT));
+    EXPECT_EQ(ann_.count(MSG_REMOTE_DESK_LBUTTON_DOWN), 0u);
+}
