@@ -1,6 +1,7 @@
 #include "core/folders.h"
 
 #include "core/dbg_log.h"
+#include "core/http_util.h"
 #include "core/message_box.h"
 #include "platform/sys/paths.h"
 
@@ -130,8 +131,14 @@ std::FILE* create_board_bmp_folders(int board, int index, std::string& out_path)
 
 bool is_plain_file_name(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos
-        && name.find('\0') == std::string::npos;
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+        return false;
+    // A name is shown in lists and written to disk: no control bytes that
+    // could steer a terminal or split a line, and text every view can show.
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return is_valid_utf8(name);
 }
 
 std::FILE* create_share_file_path(const std::string& name, std::string& out_path)

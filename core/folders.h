@@ -30,5 +30,6 @@ std::FILE* create_board_bmp_folders(int board, int index, std::string& out_path)
 // that is not a plain file name is refused (nullptr).
 std::FILE* create_share_file_path(const std::string& name, std::string& out_path);
 
-// True when name is a plain file name that stays inside its folder.
+// True when name is a plain file name that stays inside its folder: no
+// separators, not "." or "..", no control bytes (C0 or DEL), valid UTF-8.
 bool is_plain_file_name(const std::string& name);

@@ -92,3 +92,38 @@ TEST(Folders, ShareFileNamesFromTheNetworkStayInTheShareFolder)
     }
     EXPECT_FALSE(file_exists(home.user_folder() + "escape.z"));
 }
+
+TEST(Folders, PlainFileNamesHoldNoSeparatorControlByteOrBrokenUtf8)
+{
+    struct Case {
+        std::string name;
+        bool plain;
+    };
+    const Case cases[] = {
+        { "report.txt", true },
+        { "..hidden", true },
+        { "a b (2).doc", true },
+        { "\xe4\xbc\x9a\xe8\xae\xae.txt", true },           // two Chinese characters
+        { "\xf0\x9f\x93\x84.pdf", true },                   // a four-byte character
+        { "~", true },
+        { "", false },
+        { ".", false },
+        { "..", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { std::string("a\0b", 3), false },
+        { "line1\nline2\x1b[31mRED\x07.txt", false },
+        { "tab\there", false },
+        { "cr\r.txt", false },
+        { "\x1f", false },
+        { "del\x7f.txt", false },
+        { "latin1-\xe9.txt", false },                       // a lone Latin-1 byte
+        { "cut-\xe4\xbc", false },                          // a character without its end
+        { "\xc0\xae\xc0\xae", false },                      // ".." in overlong form
+        { "\xed\xa0\x80.txt", false },                      // a surrogate
+        { "\xf4\x90\x80\x80", false },                      // above U+10FFFF
+        { "\x80start", false },                             // a continuation byte first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_plain_file_name(c.name), c.plain) << testing::PrintToString(c.name);
+}
