@@ -7,8 +7,10 @@
 //   of a room, "parts/<client>-<n>.part" for uploads under way. An area is
 //   named by a number of its own, never by the room's name, and goes with
 //   its room; nothing in the store survives a restart.
-// - 150 needs a login, a room and a plain name of 1 to 63 bytes; a refused
-//   upload's data is dropped. The part is deleted past 20,000,000 bytes or
+// - 150 needs a login, a room and a plain name of 1 to 63 bytes that is not
+//   another member's file: a file's name is its uploader's, who alone may
+//   replace it. A refused upload's data is dropped and the uploader is
+//   answered with the list. The part is deleted past 20,000,000 bytes or
 //   the room's quota, on 162, on a new 150, and when the client or its file
 //   connection goes. 152 syncs it, renames it into the area and tells the
 //   room (160).
@@ -20,7 +22,8 @@
 //   156. 163 stops it, and its 156 still comes: every 153 has one 154 and
 //   one 156, so the client tells what is left of a download it gave up.
 // - 161 deletes for the uploader or the chairman; a refusal is logged and
-//   answered with the list.
+//   answered with the list. The uploader is the client that stored it, not
+//   its customer id, which a later client may be given.
 // - 750 goes to the room's others when it names a plain ".nclp.z" file.
 //
 // The file messages count on the file connection; 162 and 163 on the main
@@ -82,7 +85,7 @@ bool plain_share_name(std::string_view name)
 struct StoredFile {
     std::string name;
     long long size = 0;
-    int uploader = 0;
+    unsigned uploader = 0;  // the uploading client's owner number
 };
 
 struct FileRoomState {
@@ -114,6 +117,7 @@ struct Download {
 struct FileClientState {
     Upload upload;
     Download download;
+    unsigned owner = 0;  // 0 until first needed; never given to another client
     // Told when the upload under way ends (file_area_when_upload_ends).
     std::vector<std::function<void(bool stored)>> upload_waiters;
     ~FileClientState()
@@ -135,6 +139,7 @@ struct FileStoreState {
     int next_area = 0;
     unsigned next_part = 0;
     unsigned next_download = 0;
+    unsigned next_owner = 0;
 
     ~FileStoreState()
     {
@@ -266,12 +271,39 @@ void forget_client_transfers(ServerCore&, Client& client, const char* why)
     close_download(client);
 }
 
-void refuse_upload(Client& client, const char* why, std::string_view name)
+// Customer ids come back after the client goes; this number names the
+// client among all the server has had, so its files stay its own.
+unsigned owner_of(ServerCore& server, Client& client)
 {
+    unsigned& owner = client.state<FileClientState>().owner;
+    if (owner == 0)
+        owner = ++server.state<FileStoreState>().next_owner;
+    return owner;
+}
+
+// Why the client may not store a file of that name in the room, or nullptr.
+const char* name_refusal(ServerCore& server, Client& client, const FileRoomState& state, std::string_view name)
+{
+    auto it = std::find_if(state.files.begin(), state.files.end(), [&](const StoredFile& f) { return f.name == name; });
+    if (it != state.files.end() && it->uploader != owner_of(server, client))
+        return "another member's file has that name";
+    return nullptr;
+}
+
+// Every refused upload ends here: a part under way goes, what follows is
+// dropped quietly until the next 150, and the uploader is answered with the
+// room's list as a refused delete is, which shows it what the room holds.
+void send_list(ServerCore& server, Client& to);
+
+void refuse_upload(ServerCore& server, Client& client, const char* why, std::string_view name)
+{
+    const std::string kept(name);  // name may point into the upload that goes
+    drop_part(client, why);
     Upload& up = client.state<FileClientState>().upload;
     up = Upload {};
     up.refused = true;
-    server_log("client %d: upload of \"%s\" refused: %s", client.customer_id(), printable_name(name).c_str(), why);
+    server_log("client %d: upload of \"%s\" refused: %s", client.customer_id(), printable_name(kept).c_str(), why);
+    send_list(server, client);
 }
 
 void begin_upload(ServerCore& server, Client& client, std::string_view name)
@@ -279,15 +311,17 @@ void begin_upload(ServerCore& server, Client& client, std::string_view name)
     drop_part(client, "a new upload began");
     Room* room = client.room();
     if (!control_client_logged_in(server, client.customer_id()))
-        return refuse_upload(client, "not logged in", name);
+        return refuse_upload(server, client, "not logged in", name);
     if (!room)
-        return refuse_upload(client, "in no room", name);
+        return refuse_upload(server, client, "in no room", name);
     if (!plain_share_name(name))
-        return refuse_upload(client, "not a plain file name of 1 to 63 bytes", name);
+        return refuse_upload(server, client, "not a plain file name of 1 to 63 bytes", name);
     FileStoreState* store = store_of(server);
     if (!store)
-        return refuse_upload(client, "no data folder", name);
+        return refuse_upload(server, client, "no data folder", name);
     FileRoomState& room_state = room->state<FileRoomState>();
+    if (const char* why = name_refusal(server, client, room_state, name))
+        return refuse_upload(server, client, why, name);
     area_of(*store, *room);
     std::string part = (store->parts() / format_text("%d-%u.part", client.customer_id(), ++store->next_part)).string();
     int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -295,7 +329,7 @@ void begin_upload(ServerCore& server, Client& client, std::string_view name)
     if (!file) {
         if (fd >= 0)
             ::close(fd);
-        return refuse_upload(client, "cannot open a part file", name);
+        return refuse_upload(server, client, "cannot open a part file", name);
     }
     Upload& up = client.state<FileClientState>().upload;
     up = Upload {};
@@ -382,6 +416,9 @@ void end_upload(ServerCore& server, Client& client)
         drop_part(client, "the client left the room");
         return;
     }
+    // Another member may have stored the name while this upload ran.
+    if (const char* why = name_refusal(server, client, *room_state, up.name))
+        return refuse_upload(server, client, why, up.name);
     bool written = std::fflush(up.file) == 0 && ::fsync(::fileno(up.file)) == 0;
     written = std::fclose(up.file) == 0 && written;
     up.file = nullptr;
@@ -401,7 +438,7 @@ void end_upload(ServerCore& server, Client& client)
         room_state->stored_bytes -= old->size;
         files.erase(old);
     }
-    files.push_back({ up.name, up.size, client.customer_id() });
+    files.push_back({ up.name, up.size, owner_of(server, client) });
     room_state->stored_bytes += up.size;
     server_log("client %d: stored %s (%lld bytes) in room %d", client.customer_id(), printable_name(up.name).c_str(), up.size,
                up.room_number);
@@ -490,7 +527,7 @@ void delete_file(ServerCore& server, Client& client, std::string_view name)
     const char* refusal = nullptr;
     if (it == state.files.end())
         refusal = "no such file";
-    else if (it->uploader != client.customer_id() && !control_client_is_chairman(server, client.customer_id()))
+    else if (it->uploader != owner_of(server, client) && !control_client_is_chairman(server, client.customer_id()))
         refusal = "only its uploader or the chairman deletes it";
     FileStoreState* store = store_of(server);
     if (!refusal && !store)

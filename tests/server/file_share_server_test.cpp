@@ -183,7 +183,9 @@ TEST_F(FileStore, NamesThatAreNotPlainOrTooLongAreRefusedAndWriteNothing)
     auto ann = member("ann");
     const std::string long_name(64, 'n');
     for (std::string name : { std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string("../up"),
-                              std::string("a\\b"), std::string("a\0b", 3), long_name }) {
+                              std::string("a\\b"), std::string("a\0b", 3), long_name,
+                              std::string("line1\nline2\x1b[31mRED\x07.txt"), std::string("del\x7f.txt"),
+                              std::string("latin1-\xe9.txt") }) {
         upload(*ann, name, "data that goes nowhere");
         ASSERT_TRUE(server_->wait_for_log("refused: not a plain file name of 1 to 63 bytes")) << name;
     }
@@ -354,6 +356,85 @@ TEST_F(FileStore, ACreatedRoomsFilesGoWithItAndARestartKeepsNothing)
     EXPECT_EQ(data_.files(), std::vector<std::string> { "mine.txt" });
     auto bob = member("bob", "Workshop");
     EXPECT_EQ(list(*bob), std::vector<Entry> {});
+}
+
+TEST_F(FileStore, AFilesNameIsItsUploadersAndAnotherMembersUploadOfItIsRefused)
+{
+    start();
+    auto ann = member("ann"); // the first in the room: its chairman
+    auto bob = member("bob");
+    auto cy = member("cy");
+    const std::string bobs = random_bytes(3000, 11);
+    upload(*bob, "report.txt", bobs);
+    ASSERT_TRUE(cy->await_number(MSG_FILE_LIST_CHANGED).has_value());
+
+    // cy's upload of the same name is refused, and cy is answered with the list.
+    cy->clear();
+    upload(*cy, "report.txt", "cy's own words");
+    auto answer = cy->await_number(MSG_FILE_LIST_FIRST);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->body.substr(0, answer->body.find('\0')), "report.txt");
+    EXPECT_TRUE(server_->wait_for_log("upload of \"report.txt\" refused: another member's file has that name"));
+    EXPECT_EQ(list(*ann), (std::vector<Entry> { { "report.txt", 3000 } }));
+    EXPECT_TRUE(download(*ann, "report.txt").second == bobs);
+    // The chairman does not take it over by uploading either.
+    upload(*ann, "report.txt", "the chairman's words");
+    EXPECT_TRUE(server_->wait_for_log(format_text("client %d: upload of \"report.txt\" refused", ann->customer_id())));
+    EXPECT_TRUE(download(*cy, "report.txt").second == bobs);
+    // Nor does cy's refused upload make the file cy's to delete.
+    cy->send(PeerChannel::file, MSG_FILE_DELETE, 0, "report.txt");
+    EXPECT_TRUE(server_->wait_for_log("delete of \"report.txt\" refused: only its uploader or the chairman deletes it"));
+    EXPECT_EQ(list(*cy), (std::vector<Entry> { { "report.txt", 3000 } }));
+
+    // Two uploads of one name under way: the first to end keeps it, the other is refused at its end.
+    upload(*bob, "race.bin", random_bytes(5000, 12), false);
+    upload(*cy, "race.bin", "cy's", false);
+    ASSERT_TRUE(server_->wait_for_log(format_text("client %d: upload of race.bin begun", bob->customer_id())));
+    bob->clear();
+    cy->send(PeerChannel::file, MSG_FILE_UPLOAD_END);
+    ASSERT_TRUE(bob->await_number(MSG_FILE_LIST_CHANGED).has_value());
+    bob->clear();
+    bob->send(PeerChannel::file, MSG_FILE_UPLOAD_END);
+    EXPECT_TRUE(bob->await_number(MSG_FILE_LIST_FIRST).has_value());
+    EXPECT_TRUE(server_->wait_for_log("upload of race.bin dropped after 5000 bytes: another member's file has that name"));
+    EXPECT_EQ(download(*ann, "race.bin").second, "cy's");
+    EXPECT_TRUE(data_.parts().empty());
+
+    // The uploader still replaces its own file, and deletes it.
+    upload(*bob, "report.txt", "bob's second thoughts");
+    ASSERT_TRUE(server_->wait_for_log("stored report.txt (21 bytes)"));
+    EXPECT_EQ(download(*cy, "report.txt").second, "bob's second thoughts");
+    bob->send(PeerChannel::file, MSG_FILE_DELETE, 0, "report.txt");
+    ASSERT_TRUE(server_->wait_for_log("deleted report.txt"));
+    EXPECT_EQ(list(*cy), (std::vector<Entry> { { "race.bin", 4 } }));
+}
+
+TEST_F(FileStore, AClientGivenAGoneUploadersIdDoesNotOwnItsFiles)
+{
+    start();
+    auto ann = member("ann");
+    auto bob = member("bob");
+    upload(*bob, "minutes.txt", "bob's minutes");
+    ASSERT_TRUE(ann->await_number(MSG_FILE_LIST_CHANGED).has_value());
+    const int bobs_id = bob->customer_id();
+    bob->close();
+    ASSERT_TRUE(server_->wait_for_log(format_text("client %d left room", bobs_id)));
+    // Ids come back once every other has been given: connect until bob's is.
+    std::unique_ptr<HeadlessPeer> heir;
+    for (int tries = 0; tries < 10000 && !heir; ++tries) {
+        auto peer = std::make_unique<HeadlessPeer>("heir");
+        ASSERT_EQ(peer->connect("127.0.0.1", server_->port(), true), 0);
+        if (peer->customer_id() == bobs_id)
+            heir = std::move(peer);
+    }
+    ASSERT_TRUE(heir);
+    ASSERT_GE(heir->join_room("Lobby"), 0);
+    ASSERT_EQ(heir->open_only(PeerChannel::file, "127.0.0.1", server_->port()), 0);
+    heir->send(PeerChannel::file, MSG_HELLO_FILE, 0, format_text("%6d", bobs_id));
+    upload(*heir, "minutes.txt", "rewritten");
+    heir->send(PeerChannel::file, MSG_FILE_DELETE, 0, "minutes.txt");
+    EXPECT_TRUE(server_->wait_for_log("delete of \"minutes.txt\" refused: only its uploader or the chairman deletes it"));
+    EXPECT_EQ(download(*ann, "minutes.txt").second, "bob's minutes");
 }
 
 } // namespace
