@@ -1,13 +1,15 @@
 // Screen and window sharing: who shares what in each room, the answers to
 // the share requests, and the sharer's announcements passed on to the room.
 // A room holds one share at a time (a window or the desktop): a second
-// request is refused (203 / 243). A member's 226 / 266 (the annotation lost
-// drawings) goes to the sharer alone. A sharer who stops allowing control
-// mid-share (205 / 245) takes it back from whoever steers. A sharer who
-// stops, leaves the room or goes away ends the share for everyone else
-// (210 / 250).
+// request is refused (203 / 243), as is one from anybody but the chairman
+// or the presenter in chairman control mode. A member's 226 / 266 (the
+// annotation lost drawings) goes to the sharer alone. A sharer who stops
+// allowing control mid-share (205 / 245) takes it back from whoever steers.
+// A sharer who stops, leaves the room or goes away ends the share for
+// everyone else (210 / 250).
 
 #include "core/messages.h"
+#include "server/control_messages.h"
 #include "server/message_table.h"
 #include "server/server_core.h"
 #include "server/server_families.h"
@@ -47,6 +49,13 @@ void end_share(ServerCore& server, Client& sharer, Room& room, int ended_number,
     server_log("share: %d stopped sharing %s in room %d", sharer.customer_id(), what, room.number());
 }
 
+// In chairman control mode only the chairman or the presenter shares a screen.
+bool may_share(ServerCore& server, int id)
+{
+    return !control_client_in_chairman_control(server, id) || control_client_is_chairman(server, id)
+        || control_client_is_presenter(server, id);
+}
+
 void share_app_start(ServerCore& server, Client& sender, const IncomingMessage&)
 {
     Room* room = sender.room();
@@ -54,7 +63,7 @@ void share_app_start(ServerCore& server, Client& sender, const IncomingMessage&)
         return;
     ShareRoomState& state = room->state<ShareRoomState>();
     const int id = sender.customer_id();
-    if ((state.app_sharer && state.app_sharer != id) || state.desk_sharer) {
+    if ((state.app_sharer && state.app_sharer != id) || state.desk_sharer || !may_share(server, id)) {
         server.send_cmd(sender, MSG_SHARE_APP_REFUSED);
         return;
     }
@@ -85,7 +94,7 @@ void share_desk_start(ServerCore& server, Client& sender, const IncomingMessage&
         return;
     ShareRoomState& state = room->state<ShareRoomState>();
     const int id = sender.customer_id();
-    if (state.app_sharer || (state.desk_sharer && state.desk_sharer != id)) {
+    if (state.app_sharer || (state.desk_sharer && state.desk_sharer != id) || !may_share(server, id)) {
         server.send_cmd(sender, MSG_SHARE_DESK_REFUSED);
         return;
     }

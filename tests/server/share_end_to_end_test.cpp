@@ -115,3 +115,25 @@ TEST_F(ShareEndToEnd, ASharerWhoLeavesTheRoomOrGoesAwayEndsTheShareForEveryone)
     cid_.send(PeerChannel::main, MSG_SHARE_APP_START, cid_.customer_id());
     EXPECT_TRUE(cid_.await_number(MSG_202));
 }
+
+TEST_F(ShareEndToEnd, InChairmanControlOnlyTheChairmanOrThePresenterShares)
+{
+    // ann entered first: the chairman.
+    ann_.send(PeerChannel::main, MSG_MODE_CHAIRMAN);
+    ASSERT_TRUE(bob_.await_number(MSG_MODE_CHAIRMAN));
+    bob_.send(PeerChannel::main, MSG_SHARE_APP_START, bob_.customer_id());
+    EXPECT_TRUE(bob_.await_number(MSG_SHARE_APP_REFUSED));
+    bob_.send(PeerChannel::main, MSG_SHARE_DESK_START);
+    EXPECT_TRUE(bob_.await_number(MSG_SHARE_DESK_REFUSED));
+    EXPECT_EQ(bob_.count(MSG_202) + bob_.count(MSG_SHARE_DESK_ALLOWED), 0u);
+    EXPECT_EQ(cid_.count(MSG_APP_TILES_RESET) + cid_.count(MSG_DESK_TILES_RESET), 0u);
+
+    ann_.send(PeerChannel::main, MSG_SHARE_DESK_START);
+    ASSERT_TRUE(ann_.await_number(MSG_SHARE_DESK_ALLOWED));
+    ann_.send(PeerChannel::main, MSG_SHARE_DESK_STOP);
+    ASSERT_TRUE(bob_.await_number(MSG_SHARE_DESK_ENDED));
+    ann_.send(PeerChannel::main, MSG_SET_PRESENTER, bob_.customer_id());
+    ASSERT_TRUE(bob_.await_number(MSG_PRESENTER_SET));
+    bob_.send(PeerChannel::main, MSG_SHARE_APP_START, bob_.customer_id());
+    EXPECT_TRUE(bob_.await_number(MSG_202));
+}
