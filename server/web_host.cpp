@@ -352,10 +352,11 @@ bool same_text_ignoring_case(const std::string& a, const char* b)
 int early_refusal(const httplib::Request& req, size_t body_limit)
 {
     const bool has_length = req.has_header("Content-Length");
-    const bool chunked = req.has_header("Transfer-Encoding");
-    if (has_length && chunked)
+    const bool has_coding = req.has_header("Transfer-Encoding");
+    if (has_length && has_coding)
         return 400;
-    if (chunked
+    // Only chunked, which the library reads; it would read any other to the connection's end.
+    if (has_coding
         && (req.get_header_value_count("Transfer-Encoding") != 1
             || !same_text_ignoring_case(req.get_header_value("Transfer-Encoding"), "chunked")))
         return 400;
