@@ -416,6 +416,31 @@ void launch_link_seeds()
     seed("launch_link", "hostile", "tamblo://launch?server_addr=-platform&mp=$(touch%20MARK)%0a&c=a:b#x");
 }
 
+// What one client sends the web host on one connection.
+void web_request_seeds()
+{
+    const std::string form = "POST /cgi-bin/brenmo/customer/feed_back2.pl HTTP/1.1\r\nHost: h\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\n";
+    const std::string body = "name=a&email=b&content=c";
+    seed("web_request", "join", "GET /cgi-bin/brenmo/customer/cu_start_from_email.pl?s=h&sn=%3Cb%3E&sp=9081&c=x&mr=r&ps=p"
+                                " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    seed("web_request", "form", form + "Content-Length: 24\r\n\r\n" + body);
+    seed("web_request", "chunked_form", form + "Transfer-Encoding: chunked\r\n\r\n18;x=y\r\n" + body + "\r\n0\r\n\r\n");
+    seed("web_request", "both_lengths", form + "Content-Length: 24\r\nTransfer-Encoding: chunked\r\n\r\n" + body);
+    seed("web_request", "long_chunk_line", form + "Transfer-Encoding: chunked\r\n\r\n1;" + std::string(20000, 'a'));
+    seed("web_request", "long_trailer", form + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\nX: " + std::string(9000, 't'));
+    std::string ranges = "bytes=0-4095";
+    for (int i = 0; i < 600; ++i)
+        ranges += i % 2 ? ",-4096" : ",0-";
+    seed("web_request", "many_ranges", "GET /home/release/tamblo_install.deb HTTP/1.1\r\nRange: " + ranges + "\r\n\r\n");
+    seed("web_request", "ranges_kept_alive",
+         "GET /home/release/tamblo_install.deb HTTP/1.1\r\nRange: bytes=100-\r\n\r\n"
+         "HEAD /home/empty.txt HTTP/1.1\r\nRange: bytes=0-\r\n\r\n"
+         "GET /home/release/tamblo_install.deb.sig HTTP/1.1\r\nRange: bytes=-2\r\nConnection: close\r\n\r\n");
+    seed("web_request", "hidden", "GET /home/.hidden HTTP/1.1\r\n\r\nGET /home/.d/logo.gif HTTP/1.0\r\n\r\n");
+    seed("web_request", "put", "PUT /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -434,6 +459,7 @@ int main(int argc, char** argv)
     contact_file_seeds();
     playback_seeds();
     launch_link_seeds();
+    web_request_seeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

@@ -63,6 +63,8 @@ std::string server_usage_text(int report_port)
            "                            .sig, home/company_logo/NAME (default: none)\n"
            "  --web-spool DIR           where each form submission is kept as one file, its body as posted\n"
            "                            (default: none, and the forms are refused); nobody is mailed\n"
+           "  --web-spool-kib N         what the spool may hold, in KiB (default 32768); beyond it, or beyond\n"
+           "  --web-spool-files N       N files in it (default 1000), forms are refused until it is emptied\n"
            "  --help                    show this text\n"
            "  --version                 show the version\n"
            + control_help_text(report_port);
@@ -98,7 +100,8 @@ ParsedServerOptions parse_server_options(const std::vector<std::string>& args)
         bool takes_value = arg == "--listen" || arg == "--greeting" || arg == "--send-queue-kib" || arg == "--identify-timeout-ms"
             || arg == "--idle-timeout-s" || arg == "--config" || arg == "--report-port" || arg == "--room-pictures-kib"
             || arg == "--pictures-kib" || arg == "--data-dir" || arg == "--room-files-mib" || arg == "--pictures"
-            || arg == "--web" || arg == "--web-root" || arg == "--web-spool";
+            || arg == "--web" || arg == "--web-root" || arg == "--web-spool" || arg == "--web-spool-kib"
+            || arg == "--web-spool-files";
         if (!takes_value)
             return fail("unknown option " + arg);
         if (i + 1 >= args.size())
@@ -116,6 +119,16 @@ ParsedServerOptions parse_server_options(const std::vector<std::string>& args)
             if (value.empty())
                 return fail(arg + " wants a folder");
             (arg == "--web-root" ? parsed.web_config.root : parsed.web_config.spool) = value;
+        } else if (arg == "--web-spool-kib") {
+            if (!parse_number(value, 1, 1024 * 1024 * 1024, number))
+                return fail("--web-spool-kib wants 1..1073741824, not " + value);
+            parsed.web_config.spool_limit_bytes = static_cast<size_t>(number) * 1024;
+            parsed.web_spool_bounds_given = true;
+        } else if (arg == "--web-spool-files") {
+            if (!parse_number(value, 1, 10 * 1000 * 1000, number))
+                return fail("--web-spool-files wants 1..10000000, not " + value);
+            parsed.web_config.spool_file_limit = static_cast<size_t>(number);
+            parsed.web_spool_bounds_given = true;
         } else if (arg == "--greeting") {
             if (value.size() > 2047)
                 return fail("--greeting is longer than 2047 characters");
@@ -160,7 +173,7 @@ ParsedServerOptions parse_server_options(const std::vector<std::string>& args)
     }
     if (help)
         parsed.command = ServerCommand::help;
-    else if (!parsed.web && (!parsed.web_config.root.empty() || !parsed.web_config.spool.empty()))
+    else if (!parsed.web && (!parsed.web_config.root.empty() || !parsed.web_config.spool.empty() || parsed.web_spool_bounds_given))
         return fail("--web-root and --web-spool need --web HOST:PORT");
     return parsed;
 }

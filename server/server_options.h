@@ -19,7 +19,8 @@ struct ParsedServerOptions {
     int report_port = report_listen_port;  // --report-port: UDP port of the report datagrams, 0: none
     std::string pictures_dir;    // --pictures: the members' pictures, "<login name>.jpg"
     bool web = false;            // --web HOST:PORT: serve the web host there
-    WebHostConfig web_config;    // with --web-root and --web-spool
+    WebHostConfig web_config;    // with --web-root, --web-spool and its bounds
+    bool web_spool_bounds_given = false;  // --web-spool-kib or --web-spool-files
 };
 
 ParsedServerOptions parse_server_options(const std::vector<std::string>& args);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <netdb.h>
@@ -23,6 +24,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <set>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -71,16 +73,17 @@ bool wait_fd(int fd, short events, int wait_ms)
     return n > 0;
 }
 
-std::string canned_answer(int status, const char* reason)
+// extra_head: header lines of its own, each ending in CRLF.
+std::string canned_answer(int status, const char* reason, const char* extra_head)
 {
     std::string body = status_page(status, reason);
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-        + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        + std::to_string(body.size()) + "\r\n" + extra_head + "Connection: close\r\n\r\n" + body;
 }
 
-void send_canned(int fd, int status, const char* reason)
+void send_canned(int fd, int status, const char* reason, const char* extra_head = "")
 {
-    std::string answer = canned_answer(status, reason);
+    std::string answer = canned_answer(status, reason, extra_head);
     size_t sent = 0;
     while (sent < answer.size() && wait_fd(fd, POLLOUT, own_answer_wait_ms)) {
         ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -125,6 +128,7 @@ public:
         head_bytes_ = 0;
         head_done_ = false;
         tail_ = 0;
+        line_bytes_ = 0;
         wrote_ = false;
     }
 
@@ -140,10 +144,10 @@ public:
 
     // Answers with a status of our own and ends the connection; the
     // library's own answer to the failed read that follows is dropped.
-    void answer_and_end(int status, const char* reason)
+    void answer_and_end(int status, const char* reason, const char* extra_head = "")
     {
         if (!answered_ && !wrote_)
-            send_canned(fd_, status, reason);
+            send_canned(fd_, status, reason, extra_head);
         if (!answered_)
             server_log("web: %s %d %s", peer_.c_str(), status, reason);
         answered_ = true;
@@ -188,6 +192,18 @@ public:
                     break;
                 }
             }
+        } else if (size == 1) {
+            // The library reads the lines of a chunked body (sizes, trailers)
+            // a byte at a time and keeps each whole until its end: none may
+            // grow longer than a head may be.
+            if (buffer_[pos_] == '\n') {
+                line_bytes_ = 0;
+            } else if (++line_bytes_ > config_.head_limit) {
+                answer_and_end(400, "Bad Request");
+                return -1;
+            }
+        } else {
+            line_bytes_ = 0;
         }
         std::memcpy(ptr, buffer_ + pos_, n);
         pos_ += n;
@@ -248,6 +264,7 @@ private:
     size_t head_bytes_ = 0;
     bool head_done_ = false;
     uint32_t tail_ = 0;
+    size_t line_bytes_ = 0;
     bool wrote_ = false;
     bool answered_ = false;
     bool ended_ = false;
@@ -296,7 +313,7 @@ const char* mime_type_for(const std::string& path)
     return "application/octet-stream";
 }
 
-// A request path that could leave the root or that names nothing plain.
+// A request path that could leave the root, names a hidden file or nothing plain.
 bool path_acceptable(const std::string& path)
 {
     if (path.empty() || path[0] != '/')
@@ -308,13 +325,58 @@ bool path_acceptable(const std::string& path)
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
         std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (segment == "." || segment == "..")
+        // Names starting with a dot are kept to the host's own: ".", "..", ".git", ".htpasswd".
+        if (!segment.empty() && segment[0] == '.')
             return false;
         if (slash == std::string::npos)
             break;
         start = slash + 1;
     }
     return true;
+}
+
+bool is_form_post_path(const std::string& path)
+{
+    return path == web_feedback_post_path || path == web_tell_friend_post_path || path == web_tell_friend_post_path_ch;
+}
+
+bool same_text_ignoring_case(const std::string& a, const char* b)
+{
+    return a.size() == std::strlen(b) && ::strncasecmp(a.c_str(), b, a.size()) == 0;
+}
+
+// The status a request is refused with before any of its body is read, or
+// 0. The library would read a body no handler takes into memory to throw
+// it away, as long as it comes; a request with two ways of saying where
+// its body ends can be read one way here and another by a proxy in front.
+int early_refusal(const httplib::Request& req, size_t body_limit)
+{
+    const bool has_length = req.has_header("Content-Length");
+    const bool has_coding = req.has_header("Transfer-Encoding");
+    if (has_length && has_coding)
+        return 400;
+    // Only chunked, which the library reads; it would read any other to the connection's end.
+    if (has_coding
+        && (req.get_header_value_count("Transfer-Encoding") != 1
+            || !same_text_ignoring_case(req.get_header_value("Transfer-Encoding"), "chunked")))
+        return 400;
+    if (has_length) {
+        const std::string text = req.get_header_value("Content-Length");
+        bool digits = !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || req.get_header_value_count("Content-Length") != 1)
+            return 400;
+        if (std::stoull(text) > body_limit)
+            return 413;
+    }
+    if (req.method == "GET" || req.method == "HEAD")
+        return 0;
+    if (req.method != "POST")
+        return 405;
+    if (!is_form_post_path(req.path))
+        return 404;
+    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0)
+        return 415;
+    return 0;
 }
 
 std::string utc_stamp()
@@ -347,11 +409,17 @@ struct WebHost::Impl {
     std::set<int> serving;
     bool stopping = false;
     std::atomic<unsigned> spool_sequence { 0 };
+    std::mutex spool_lock;  // the spool's room is judged and taken at once
+    std::once_flag prepared_once;
+    bool prepared = false;
 
+    bool prepare();
+    bool prepare_once();
     void set_up_routes();
     void serve_file(const httplib::Request& req, httplib::Response& res);
     void take_form(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
                    const char* kind, const std::vector<const char*>& names, PageLanguage language);
+    bool spool_has_room(size_t bytes);
     bool spool_submission(const char* kind, const std::string& body, std::string& name);
     void accept_loop();
     void worker_loop();
@@ -412,22 +480,22 @@ void WebHost::Impl::set_up_routes()
     });
     router.Get("/.*", [this](const httplib::Request& req, httplib::Response& res) { serve_file(req, res); });
 
-    // A body's length is judged before any of it is read: the library would
-    // read (and throw away) an over-long body before saying so.
+    // A body is judged before any of it is read: the library would read
+    // (and throw away) an over-long or unwanted body before saying so.
     router.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-        if (!req.has_header("Content-Length") || !t_current_stream)
+        // Byte ranges are the file handler's own, one at most: the library
+        // answers any number of them, each as long as the file. Its request
+        // is its own object, handed on as const.
+        const_cast<httplib::Request&>(req).ranges.clear();
+        int status = t_current_stream ? early_refusal(req, config.body_limit) : 0;
+        if (status == 0)
             return httplib::Server::HandlerResponse::Unhandled;
-        const std::string text = req.get_header_value("Content-Length");
-        bool digits = !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
-        if (!digits || req.get_header_value_count("Content-Length") != 1)
-            t_current_stream->answer_and_end(400, "Bad Request");
-        else if (std::stoull(text) > config.body_limit)
-            t_current_stream->answer_and_end(413, "Payload Too Large");
-        else
-            return httplib::Server::HandlerResponse::Unhandled;
+        t_current_stream->answer_and_end(status, status_reason(status), status == 405 ? "Allow: GET, HEAD, POST\r\n" : "");
         return httplib::Server::HandlerResponse::Handled;
     });
-    router.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    router.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        // An error page is never cut into ranges (the library's own 416 keeps what it parsed).
+        const_cast<httplib::Request&>(req).ranges.clear();
         if (res.body.empty())
             res.set_content(status_page(res.status, status_reason(res.status)), "text/html; charset=utf-8");
     });
@@ -482,13 +550,49 @@ void WebHost::Impl::serve_file(const httplib::Request& req, httplib::Response& r
             ::close(fd);
         return not_found();
     }
+    const auto size = static_cast<size_t>(info.st_size);
+    size_t start = 0;
+    size_t length = size;
+    if (req.has_header("Range")) {
+        // One range is answered, several with the whole file: many ranges
+        // could ask for the file many times over.
+        httplib::Ranges ranges;
+        if (httplib::detail::parse_range_header(req.get_header_value("Range"), ranges) && ranges.size() == 1) {
+            // -1 stands for a missing number: "-N" is the last N bytes, "N-" runs to the end.
+            auto [first, last] = ranges.front();
+            bool satisfiable = first < 0 ? last > 0 && size > 0 : static_cast<size_t>(first) < size;
+            if (!satisfiable) {
+                ::close(fd);
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(size));
+                res.set_content(status_page(416, status_reason(416)), "text/html; charset=utf-8");
+                return;
+            }
+            if (first < 0) {
+                start = size - std::min(static_cast<size_t>(last), size);
+                length = size - start;
+            } else {
+                start = static_cast<size_t>(first);
+                size_t end = last < 0 ? size - 1 : std::min(static_cast<size_t>(last), size - 1);
+                length = end - start + 1;
+            }
+            res.status = 206;
+            res.set_header("Content-Range", format_text("bytes %zu-%zu/%zu", start, start + length - 1, size));
+        }
+    }
+    res.set_header("Accept-Ranges", "bytes");
+    if (length == 0) {
+        ::close(fd);
+        res.set_content(std::string(), mime_type_for(real));
+        return;
+    }
     auto file = std::make_shared<int>(fd);
     res.set_content_provider(
-        static_cast<size_t>(info.st_size), mime_type_for(real),
-        [file](size_t offset, size_t length, httplib::DataSink& sink) {
+        length, mime_type_for(real),
+        [file, start](size_t offset, size_t length, httplib::DataSink& sink) {
             char piece[64 * 1024];
             size_t n = std::min(length, sizeof piece);
-            ssize_t got = ::pread(*file, piece, n, static_cast<off_t>(offset));
+            ssize_t got = ::pread(*file, piece, n, static_cast<off_t>(start + offset));
             if (got <= 0)
                 return false;
             return sink.write(piece, static_cast<size_t>(got));
@@ -522,8 +626,6 @@ void WebHost::Impl::take_form(const httplib::Request& req, httplib::Response& re
             answer(400, "Bad Request");
         return;
     }
-    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0)
-        return answer(415, "Unsupported Media Type");
     std::vector<std::pair<std::string, std::string>> fields;
     bool well_formed = parse_query_fields(body, fields);
     for (const char* name : names) {
@@ -541,11 +643,42 @@ void WebHost::Impl::take_form(const httplib::Request& req, httplib::Response& re
     }
     if (config.spool.empty())
         return answer(503, "Service Unavailable");
+    std::lock_guard guard(spool_lock);
+    if (!spool_has_room(body.size()))
+        return answer(503, "Service Unavailable");
     std::string name;
     if (!spool_submission(kind, body, name))
         return answer(500, "Internal Server Error");
     server_log("web: %s %s form kept as %s", req.remote_addr.c_str(), kind, name.c_str());
     res.set_content(form_received_page(language), "text/html; charset=utf-8");
+}
+
+// What the spool holds is counted afresh each time: whoever reads the
+// forms takes them away, and the bounds hold for the folder, whatever put
+// the files there.
+bool WebHost::Impl::spool_has_room(size_t bytes)
+{
+    DIR* folder = ::opendir(config.spool.c_str());
+    if (!folder) {
+        server_log("web: cannot read the spool %s: %s", config.spool.c_str(), std::strerror(errno));
+        return false;
+    }
+    size_t files = 0;
+    size_t kept = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        kept += static_cast<size_t>(info.st_size);
+        // Counting stops once the answer is known, however many files there are.
+        if (++files >= config.spool_file_limit || kept + bytes > config.spool_limit_bytes)
+            break;
+    }
+    ::closedir(folder);
+    if (files < config.spool_file_limit && kept + bytes <= config.spool_limit_bytes)
+        return true;
+    server_log("web: the spool is full (at least %zu files, %zu bytes): the form is refused", files, kept);
+    return false;
 }
 
 bool WebHost::Impl::spool_submission(const char* kind, const std::string& body, std::string& name)
@@ -580,15 +713,21 @@ bool WebHost::Impl::spool_submission(const char* kind, const std::string& body, 
     return true;
 }
 
-int WebHost::start()
+bool WebHost::Impl::prepare()
 {
-    Impl& d = *impl_;
+    std::call_once(prepared_once, [this] { prepared = prepare_once(); });
+    return prepared;
+}
+
+bool WebHost::Impl::prepare_once()
+{
+    Impl& d = *this;
     if (!d.config.root.empty()) {
         char resolved[PATH_MAX] = {};
         struct stat info {};
         if (!::realpath(d.config.root.c_str(), resolved) || ::stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
             server_log("web: the root %s is not a folder", d.config.root.c_str());
-            return -1;
+            return false;
         }
         d.root_real = resolved;
         if (d.root_real.back() != '/')
@@ -598,10 +737,18 @@ int WebHost::start()
         struct stat info {};
         if (::stat(d.config.spool.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || ::access(d.config.spool.c_str(), W_OK) != 0) {
             server_log("web: the spool %s is not a folder this server may write", d.config.spool.c_str());
-            return -1;
+            return false;
         }
     }
     d.set_up_routes();
+    return true;
+}
+
+int WebHost::start()
+{
+    Impl& d = *impl_;
+    if (!d.prepare())
+        return -1;
 
     addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
@@ -701,6 +848,17 @@ void WebHost::Impl::worker_loop()
         serving.erase(fd);
         ::close(fd);
     }
+}
+
+bool WebHost::serve_socket(int fd)
+{
+    if (!impl_->prepare())
+        return false;
+    if (impl_->listen_fd < 0)
+        impl_->router.set_serving(fd);
+    impl_->serve_connection(fd);
+    linger_close(fd);
+    return true;
 }
 
 void WebHost::Impl::serve_connection(int fd)

@@ -89,9 +89,16 @@ TEST(ServerOptions, TakesTheWebHostOnlyWhenAsked)
     EXPECT_EQ(on.web_config.listen_port, 8080);
     EXPECT_EQ(on.web_config.root, "/srv/site");
     EXPECT_EQ(on.web_config.spool, "/srv/spool");
+    EXPECT_EQ(on.web_config.spool_limit_bytes, 32u * 1024 * 1024);
+    EXPECT_EQ(on.web_config.spool_file_limit, 1000u);
+    ParsedServerOptions bound = parse_server_options({ "--web", "h:1", "--web-spool-kib", "64", "--web-spool-files", "3" });
+    ASSERT_EQ(bound.command, ServerCommand::run) << bound.error;
+    EXPECT_EQ(bound.web_config.spool_limit_bytes, 64u * 1024);
+    EXPECT_EQ(bound.web_config.spool_file_limit, 3u);
     const std::vector<std::string> bad[] = {
         { "--web", "8080" }, { "--web", "h:70000" }, { "--web" }, { "--web-root", "/srv" }, { "--web-spool", "/s" },
-        { "--web", "h:1", "--web-root", "" },
+        { "--web", "h:1", "--web-root", "" }, { "--web", "h:1", "--web-spool-kib", "0" },
+        { "--web", "h:1", "--web-spool-files", "-1" }, { "--web-spool-files", "3" },
     };
     for (const auto& args : bad)
         EXPECT_EQ(parse_server_options(args).command, ServerCommand::bad) << args[0];

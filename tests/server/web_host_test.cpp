@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/socket.h>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -67,6 +69,45 @@ std::string field(const std::string& body, const std::string& name)
             return v;
     ADD_FAILURE() << name << " not in " << body;
     return {};
+}
+
+
+// Sends a request and counts the reply's bytes, keeping only the first
+// keep_limit of them: a reply that runs away must not fill the test's memory.
+// Stops reading past read_limit.
+size_t counted_exchange(uint16_t port, const std::string& request, size_t read_limit, std::string& kept,
+                        size_t keep_limit = 64 * 1024)
+{
+    int fd = connect_loopback(port);
+    if (fd < 0)
+        return 0;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    size_t total = 0;
+    char piece[65536];
+    while (total <= read_limit) {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll(&p, 1, 10000) <= 0)
+            break;
+        ssize_t n = ::recv(fd, piece, sizeof piece, 0);
+        if (n <= 0)
+            break;
+        total += static_cast<size_t>(n);
+        if (kept.size() < keep_limit)
+            kept.append(piece, std::min(static_cast<size_t>(n), keep_limit - kept.size()));
+    }
+    ::close(fd);
+    return total;
+}
+
+// A memory figure of a process from /proc/PID/status, in KiB ("VmRSS", "VmHWM").
+long memory_kib(pid_t pid, const std::string& name)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stol(line.substr(name.size() + 1));
+    return -1;
 }
 
 class WebHostTest : public ::testing::Test {
@@ -349,6 +390,174 @@ TEST_F(WebHostTest, SlowAndSilentClientsAreCutAfterTenSeconds)
     EXPECT_EQ(silent_reply, "") << "a connection that never asks is closed quietly";
     EXPECT_EQ(parse_http_reply(slow_reply).status, 408);
     EXPECT_LT(seconds, 19);
+}
+
+TEST_F(WebHostTest, RangesAreOneAtMostAndNeverPastTheFile)
+{
+    const size_t big_size = 2 * 1024 * 1024;
+    write_file(root_ / "big.bin", std::string(big_size, 'b'));
+    write_file(root_ / "ten.txt", "0123456789");
+    write_file(root_ / "empty.txt", "");
+
+    // Many ranges, overlapping or not, cost no more than the file itself.
+    auto many = [](int count, const std::string& range) {
+        std::string ranges = "Range: bytes=" + range;
+        for (int i = 1; i < count; ++i)
+            ranges += "," + range;
+        return ranges + "\r\n";
+    };
+    for (std::string ranges : { many(700, "0-2097151"), many(700, "0-"), many(800, "-2097152"), many(2, "5-9") }) {
+        std::string kept;
+        size_t total = counted_exchange(port_, get("/big.bin", ranges), 4 * big_size, kept);
+        HttpReply reply = parse_http_reply(kept);
+        EXPECT_TRUE(reply.status == 200 || reply.status == 206) << reply.head;
+        EXPECT_LE(total, big_size + 64 * 1024) << ranges.substr(0, 40);
+    }
+
+    struct Case {
+        const char* file;
+        const char* range;
+        int status;
+        const char* content_range;  // "": none
+        const char* body;           // nullptr: not looked at
+    } cases[] = {
+        { "/ten.txt", "bytes=0-", 206, "bytes 0-9/10", "0123456789" },
+        { "/ten.txt", "bytes=5-", 206, "bytes 5-9/10", "56789" },
+        { "/ten.txt", "bytes=3-100", 206, "bytes 3-9/10", "3456789" },
+        { "/ten.txt", "bytes=2-2", 206, "bytes 2-2/10", "2" },
+        { "/ten.txt", "bytes=-3", 206, "bytes 7-9/10", "789" },
+        { "/ten.txt", "bytes=-30", 206, "bytes 0-9/10", "0123456789" },
+        { "/ten.txt", "bytes=10-", 416, "bytes */10", nullptr },
+        { "/ten.txt", "bytes=-0", 416, "bytes */10", nullptr },
+        { "/ten.txt", "bytes=0-1,4-5", 200, "", "0123456789" },
+        { "/empty.txt", "bytes=0-", 416, "bytes */0", nullptr },
+        { "/empty.txt", "bytes=-5", 416, "bytes */0", nullptr },
+        { "/empty.txt", "bytes=0-0", 416, "bytes */0", nullptr },
+    };
+    for (const Case& c : cases) {
+        HttpReply reply = parse_http_reply(http_exchange(port_, get(c.file, std::string("Range: ") + c.range + "\r\n")));
+        EXPECT_EQ(reply.status, c.status) << c.file << " " << c.range << "\n" << reply.head;
+        EXPECT_EQ(reply.header("Content-Range"), c.content_range) << c.file << " " << c.range;
+        if (c.body) {
+            EXPECT_EQ(reply.body, c.body) << c.file << " " << c.range;
+            EXPECT_EQ(reply.header("Content-Length"), std::to_string(std::strlen(c.body)));
+        }
+    }
+    // The pages are whole whatever range is asked.
+    HttpReply form = parse_http_reply(http_exchange(port_, get(web_feedback_form_path, many(50, "0-"))));
+    EXPECT_EQ(form.status, 200);
+    EXPECT_EQ(form.body, feedback_form_page());
+}
+
+TEST_F(WebHostTest, AnEndlessChunkLineIsCutAtTheHeadLimit)
+{
+    const long peak_before = memory_kib(server_->pid(), "VmHWM");
+    ASSERT_GT(peak_before, 0);
+    const std::string head = "POST " + std::string(web_feedback_post_path)
+        + " HTTP/1.1\r\nHost: h\r\nContent-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n";
+    // A chunk size with an endless extension, endless digits, and an endless trailer.
+    for (std::string start : { "1;", "0000", "1\r\na\r\n0\r\nX-Trailer: " }) {
+        const size_t line_bytes = 64 * 1024 * 1024;
+        int fd = connect_loopback(port_);
+        ASSERT_GE(fd, 0);
+        timeval wait { 30, 0 };
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        std::string first = head + start;
+        ASSERT_EQ(::send(fd, first.data(), first.size(), MSG_NOSIGNAL), static_cast<ssize_t>(first.size()));
+        const std::string piece(64 * 1024, '7');
+        size_t sent = 0;
+        while (sent < line_bytes) {
+            ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += static_cast<size_t>(n);
+        }
+        long resident = memory_kib(server_->pid(), "VmRSS");
+        ::close(fd);
+        EXPECT_LT(sent, line_bytes / 2) << start << ": the server read on";
+        EXPECT_LT(resident - peak_before, 32 * 1024) << start;
+    }
+    EXPECT_TRUE(server_->wait_for_log("web: 127.0.0.1 400 Bad Request"));
+    // The peak counts what was held for a moment and given back as well.
+    EXPECT_LT(memory_kib(server_->pid(), "VmHWM") - peak_before, 32 * 1024);
+    // The server still serves.
+    EXPECT_EQ(parse_http_reply(http_exchange(port_, get(web_feedback_form_path))).status, 200);
+}
+
+TEST_F(WebHostTest, DotfilesMixedLengthsAndBodiesNobodyTakesAreRefused)
+{
+    write_file(root_ / "home/.hidden", "hidden");
+    write_file(root_ / ".git/config", "hidden");
+    write_file(root_ / "home/.d/logo.gif", "hidden");
+    write_file(root_ / "home/visible.txt", "shown");
+    EXPECT_EQ(parse_http_reply(http_exchange(port_, get("/home/visible.txt"))).body, "shown");
+    const std::string form = "POST " + std::string(web_feedback_post_path)
+        + " HTTP/1.1\r\nHost: h\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+    const std::string body = "name=a&email=b&content=c";
+    const std::string chunked_body = "18\r\n" + body + "\r\n0\r\n\r\n";
+    struct Case {
+        std::string request;
+        int status;
+    } cases[] = {
+        { get("/home/.hidden"), 400 },
+        { get("/home/%2ehidden"), 400 },
+        { get("/.git/config"), 400 },
+        { get("/home/.d/logo.gif"), 400 },
+        { form + "Content-Length: 24\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked_body, 400 },
+        { form + "Transfer-Encoding: chunked\r\nContent-Length: 24\r\n\r\n" + body, 400 },
+        { form + "Transfer-Encoding: gzip\r\n\r\n" + body, 400 },
+        { get("/home/visible.txt", "Content-Length: 0\r\nTransfer-Encoding: chunked\r\n"), 400 },
+        // Bodies no handler takes are not read at all.
+        { "PUT /home/visible.txt HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked_body, 405 },
+        { "POST /home/visible.txt HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked_body, 404 },
+        { "POST " + std::string(web_feedback_post_path)
+              + " HTTP/1.1\r\nHost: h\r\nContent-Type: multipart/form-data; boundary=x\r\nTransfer-Encoding: chunked\r\n\r\n"
+              + chunked_body,
+          415 },
+    };
+    for (const Case& c : cases) {
+        HttpReply reply = parse_http_reply(http_exchange(port_, c.request));
+        EXPECT_EQ(reply.status, c.status) << c.request.substr(0, 120);
+        EXPECT_EQ(reply.body.find("hidden"), std::string::npos) << c.request.substr(0, 120);
+    }
+    EXPECT_TRUE(spool_files(spool_).empty());
+    // A chunked form without a length is taken.
+    EXPECT_EQ(parse_http_reply(http_exchange(port_, form + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunked_body)).status,
+              200);
+    EXPECT_EQ(spool_files(spool_).size(), 1u);
+}
+
+TEST(WebHost, TheSpoolIsBoundInBytesAndFiles)
+{
+    TempHome home;
+    fs::path spool = fs::path(home.root()) / "spool";
+    fs::create_directories(spool);
+    ServerProcess server({ "--web", "127.0.0.1:0", "--web-spool", spool.string(), "--web-spool-kib", "256",
+                           "--web-spool-files", "5" });
+    uint16_t port = server.web_port();
+    ASSERT_NE(port, 0) << server.log_text();
+    auto post_form = [port](size_t content_bytes) {
+        return parse_http_reply(http_exchange(port, post(web_feedback_post_path,
+                                                         "name=a&email=b&content=" + std::string(content_bytes, 'x'))))
+            .status;
+    };
+    // Four of 60 KB fit in 256 KiB; a fifth does not, a small one does.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(post_form(60000), 200) << i;
+    EXPECT_EQ(post_form(60000), 503);
+    EXPECT_EQ(post_form(10), 200);
+    // Five files are the most.
+    EXPECT_EQ(post_form(10), 503);
+    EXPECT_TRUE(server.wait_for_log("web: the spool is full"));
+    std::vector<fs::path> kept = spool_files(spool);
+    ASSERT_EQ(kept.size(), 5u);
+    uintmax_t bytes = 0;
+    for (const fs::path& p : kept)
+        bytes += fs::file_size(p);
+    EXPECT_LE(bytes, 256u * 1024);
+    // Once the spool is read and emptied, forms are taken again.
+    fs::remove(kept.front());
+    EXPECT_EQ(post_form(10), 200);
 }
 
 TEST(WebHost, OffUnlessAskedAndStopsWithConnectionsOpen)
