@@ -358,7 +358,8 @@ int bmp_upload_refused_from_server(const char* body, int len, int board)
         bmp_reset_one_entry(board, slot);
     }
     board_invalidate_windows(board);
-    message_box_printf("%s", text.c_str());
+    // Posted: the file connection goes on while the box is open.
+    message_box_post_printf("%s", text.c_str());
     return 0;
 }
 
