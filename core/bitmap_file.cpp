@@ -190,6 +190,13 @@ bool picture_file_size_px(const std::string& path, int& width_px, int& height_px
     return false;
 }
 
+bool picture_file_beyond_bound(const std::string& path)
+{
+    int width_px = 0;
+    int height_px = 0;
+    return picture_file_size_px(path, width_px, height_px) && !picture_size_allowed(width_px, height_px);
+}
+
 bool picture_file_allowed(const std::string& path, long long max_width_px, long long max_height_px)
 {
     int width_px = 0;

@@ -51,6 +51,9 @@ bool picture_file_size_px(const std::string& path, int& width_px, int& height_px
 // picture cannot be measured or is beyond the maxima.
 bool picture_file_allowed(const std::string& path, long long max_width_px = picture_side_limit,
                           long long max_height_px = picture_side_limit);
+// Where a file of another kind may still be a picture for the window system
+// to read: true only when the header measures a picture beyond the bound.
+bool picture_file_beyond_bound(const std::string& path);
 
 inline constexpr size_t dib_header_len = 40;
 inline constexpr size_t bmp_file_head_len = 14;

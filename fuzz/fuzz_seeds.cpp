@@ -423,7 +423,7 @@ void picture_bound_seeds()
     auto le = [](uint32_t v, int n) {
         std::string out;
         for (int i = 0; i < n; ++i)
-            out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+            out.push_back(static_cast<char>(i < 4 ? (v >> (8 * i)) & 0xff : 0));
         return out;
     };
     auto bmp_head = [&](int bits, uint32_t w, uint32_t h) {

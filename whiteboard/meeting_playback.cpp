@@ -311,7 +311,7 @@ Outcome play_picture(const record_head& head, std::span<const uint8_t> body)
     }
     if (unpacked != 0)
         return skipped(head, "the picture does not unpack");
-    if (!picture_file_allowed(z_path + ".jpg")) {
+    if (picture_file_beyond_bound(z_path + ".jpg")) {
         std::remove((z_path + ".jpg").c_str());
         return skipped(head, "the picture is larger than a picture may be");
     }
