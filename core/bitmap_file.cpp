@@ -90,6 +90,120 @@ thread_local int t_jpeg_lock_depth = 0;
 
 } // namespace
 
+bool picture_size_allowed(long long width_px, long long height_px, long long max_width_px, long long max_height_px)
+{
+    return width_px >= 1 && height_px >= 1 && width_px <= max_width_px && height_px <= max_height_px
+        && width_px <= picture_side_limit && height_px <= picture_side_limit && width_px * height_px <= picture_pixel_limit;
+}
+
+namespace {
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+bool read_exact(std::FILE* f, uint8_t* out, size_t n) { return std::fread(out, 1, n, f) == n; }
+
+uint16_t get_be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint32_t get_be32(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+// The frame header of a JPEG: its segments are walked, never its data.
+bool jpeg_size_px(std::FILE* f, int& width_px, int& height_px)
+{
+    // Each segment is at most 64 KiB, so a bounded walk covers any real header.
+    for (int segments = 0; segments < 1000; ++segments) {
+        int c = std::fgetc(f);
+        if (c != 0xff)
+            return false;
+        int marker = 0;
+        while ((marker = std::fgetc(f)) == 0xff) {
+        }
+        if (marker == EOF || marker == 0xd9 || marker == 0xda)
+            return false;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
+            continue;
+        std::array<uint8_t, 7> head {};
+        if (!read_exact(f, head.data(), 2))
+            return false;
+        const long length = get_be16(head.data());
+        if (length < 2)
+            return false;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (length < 7 || !read_exact(f, head.data() + 2, 5))
+                return false;
+            height_px = get_be16(head.data() + 3);
+            width_px = get_be16(head.data() + 5);
+            return true;
+        }
+        if (std::fseek(f, length - 2, SEEK_CUR) != 0)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool picture_file_size_px(const std::string& path, int& width_px, int& height_px)
+{
+    width_px = 0;
+    height_px = 0;
+    FilePtr f(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!f)
+        return false;
+    std::array<uint8_t, 26> head {};
+    const size_t got = std::fread(head.data(), 1, head.size(), f.get());
+    if (got >= 2 && head[0] == 0xff && head[1] == 0xd8) {
+        if (std::fseek(f.get(), 2, SEEK_SET) != 0)
+            return false;
+        return jpeg_size_px(f.get(), width_px, height_px);
+    }
+    if (got >= 24 && std::memcmp(head.data(), "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(head.data() + 12, "IHDR", 4) == 0) {
+        const uint32_t w = get_be32(head.data() + 16);
+        const uint32_t h = get_be32(head.data() + 20);
+        if (w > static_cast<uint32_t>(INT32_MAX) || h > static_cast<uint32_t>(INT32_MAX))
+            return false;
+        width_px = static_cast<int>(w);
+        height_px = static_cast<int>(h);
+        return true;
+    }
+    if (got >= 10 && (std::memcmp(head.data(), "GIF87a", 6) == 0 || std::memcmp(head.data(), "GIF89a", 6) == 0)) {
+        width_px = get_u16(head.data() + 6);
+        height_px = get_u16(head.data() + 8);
+        return true;
+    }
+    if (got >= 26 && head[0] == 'B' && head[1] == 'M') {
+        const uint32_t header_len = get_u32(head.data() + bmp_file_head_len);
+        if (header_len == 12) {
+            width_px = get_u16(head.data() + 18);
+            height_px = get_u16(head.data() + 20);
+            return true;
+        }
+        if (header_len < dib_header_len)
+            return false;
+        const int32_t w = static_cast<int32_t>(get_u32(head.data() + 18));
+        const int32_t h = static_cast<int32_t>(get_u32(head.data() + 22));
+        if (w == INT32_MIN || h == INT32_MIN)
+            return false;
+        width_px = w;
+        height_px = h < 0 ? -h : h;
+        return true;
+    }
+    return false;
+}
+
+bool picture_file_beyond_bound(const std::string& path)
+{
+    int width_px = 0;
+    int height_px = 0;
+    return picture_file_size_px(path, width_px, height_px) && !picture_size_allowed(width_px, height_px);
+}
+
+bool picture_file_allowed(const std::string& path, long long max_width_px, long long max_height_px)
+{
+    int width_px = 0;
+    int height_px = 0;
+    return picture_file_size_px(path, width_px, height_px) && picture_size_allowed(width_px, height_px, max_width_px, max_height_px);
+}
+
 int PackedDib::width() const { return bytes.size() >= dib_header_len ? static_cast<int32_t>(get_u32(bytes.data() + 4)) : 0; }
 int PackedDib::height() const { return bytes.size() >= dib_header_len ? static_cast<int32_t>(get_u32(bytes.data() + 8)) : 0; }
 int PackedDib::bit_count() const { return bytes.size() >= dib_header_len ? get_u16(bytes.data() + 14) : 0; }
@@ -117,7 +231,7 @@ bool PackedDib::valid() const
         return false;
     int w = width();
     int h = height();
-    if (w < 1 || h == 0 || w > 65535 || h > 65535 || h < -65535)
+    if (h == 0 || !picture_size_allowed(w, h < 0 ? -static_cast<long long>(h) : h))
         return false;
     size_t rows = static_cast<size_t>(h < 0 ? -h : h);
     return bits_offset() + row_bytes() * rows <= bytes.size();
@@ -223,6 +337,9 @@ int bmp_write_dib_file(const PackedDib& dib, const std::string& path) { return d
 
 std::unique_ptr<PackedDib> dib_read_bmp_file(const std::string& path)
 {
+    // The header says how large the picture is before any of it is read.
+    if (!picture_file_allowed(path))
+        return nullptr;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return nullptr;

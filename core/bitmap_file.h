@@ -35,6 +35,26 @@ using DibPalette = std::vector<RgbQuad>;
 // The 20 fixed colours a device starts with.
 const DibPalette& default_palette();
 
+// Every picture that comes from a file, the clipboard or the network is
+// measured by its header before it is decoded: a few kilobytes of gzip can
+// state a picture that takes gigabytes to hold and seconds to paint.
+inline constexpr long long picture_pixel_limit = 16LL * 1024 * 1024;
+inline constexpr int picture_side_limit = 65535;
+// True when a picture of width x height pixels may be taken in: both sides
+// 1..their maximum and no more than picture_pixel_limit pixels.
+bool picture_size_allowed(long long width_px, long long height_px, long long max_width_px = picture_side_limit,
+                          long long max_height_px = picture_side_limit);
+// The size a ".bmp", JPEG, PNG or GIF file states in its header, read without
+// decoding it. False when the file is none of these or its header is cut.
+bool picture_file_size_px(const std::string& path, int& width_px, int& height_px);
+// picture_file_size_px and picture_size_allowed in one: false when the file's
+// picture cannot be measured or is beyond the maxima.
+bool picture_file_allowed(const std::string& path, long long max_width_px = picture_side_limit,
+                          long long max_height_px = picture_side_limit);
+// Where a file of another kind may still be a picture for the window system
+// to read: true only when the header measures a picture beyond the bound.
+bool picture_file_beyond_bound(const std::string& path);
+
 inline constexpr size_t dib_header_len = 40;
 inline constexpr size_t bmp_file_head_len = 14;
 
@@ -52,7 +72,8 @@ struct PackedDib {
     const uint8_t* colours() const { return bytes.data() + dib_header_len; }
     size_t bits_offset() const { return dib_header_len + colour_count() * 4; }
     const uint8_t* bits() const { return bytes.data() + bits_offset(); }
-    // True when the header is sane and the rows fit inside the block.
+    // True when the header is sane, the picture within picture_size_allowed
+    // and the rows fit inside the block.
     bool valid() const;
 };
 

@@ -189,6 +189,8 @@ inline constexpr int MSG_BMP_DOWNLOAD_BEGIN = 304;
 inline constexpr int MSG_BMP_DOWNLOAD_DATA = 305;
 inline constexpr int MSG_BMP_DOWNLOAD_END = 306;
 inline constexpr int MSG_BMP_DOWNLOAD_NEXT = 307;
+// Server to the uploader: "%4d:" the slot, then the text to show.
+inline constexpr int MSG_BMP_UPLOAD_REFUSED = 311;
 
 // Screen and application sharing, remote control (main, app, multicast)
 inline constexpr int MSG_SHARE_APP_BEGIN = 21;

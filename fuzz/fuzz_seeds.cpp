@@ -441,6 +441,30 @@ void web_request_seeds()
     seed("web_request", "put", "PUT /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
 }
 
+// Headers that state far more pixels than their files hold, of each kind the
+// picture bound measures, and one picture just within a page.
+void picture_bound_seeds()
+{
+    auto le = [](uint32_t v, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(static_cast<char>(i < 4 ? (v >> (8 * i)) & 0xff : 0));
+        return out;
+    };
+    auto bmp_head = [&](int bits, uint32_t w, uint32_t h) {
+        return std::string("BM") + le(0, 4) + le(0, 4) + le(62, 4) + le(40, 4) + le(w, 4) + le(h, 4) + le(1, 2)
+            + le(static_cast<uint32_t>(bits), 2) + le(0, 24) + std::string(64, '\0');
+    };
+    seed("picture_bound", "bmp_1bit_65535x8100", bmp_head(1, 65535, 8100));
+    seed("picture_bound", "bmp_32bit_top_down_huge", bmp_head(32, 30000, static_cast<uint32_t>(-30000)));
+    seed("picture_bound", "bmp_core_head", std::string("BM") + le(0, 8) + le(26, 4) + le(12, 4) + le(65535, 2) + le(65535, 2) + le(1, 2) + le(24, 2));
+    seed("picture_bound", "jpeg_65520_square", std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08\xff\xf0\xff\xf0\x03", 18));
+    seed("picture_bound", "png_huge", std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x7f\xff\xff\xff\x00\x01\x00\x00\x08\x02", 26));
+    seed("picture_bound", "gif_huge", std::string("GIF89a\xff\xff\xff\xff\x00\x00", 12));
+    if (std::string bytes = bmp_file_bytes(8, 64, 16); !bytes.empty())
+        seed("picture_bound", "bmp_small", bytes);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -460,6 +484,7 @@ int main(int argc, char** argv)
     playback_seeds();
     launch_link_seeds();
     web_request_seeds();
+    picture_bound_seeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

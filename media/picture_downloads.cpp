@@ -1,5 +1,6 @@
 #include "media/picture_downloads.h"
 
+#include "core/bitmap_file.h"
 #include "core/dbg_log.h"
 #include "core/file_util.h"
 #include "core/folders.h"
@@ -82,7 +83,7 @@ bool unpack_picture(const std::string& name, const char* handler)
     const std::string z_path = bmp_path(name);
     const std::string path = z_path + ".jpg";
     const std::string part = path + ".part";
-    if (z_uncompress_file(z_path, part, picture_unpack_limit) != 0) {
+    if (z_uncompress_file(z_path, part, picture_unpack_limit) != 0 || picture_file_beyond_bound(part)) {
         dbg_log("%s: the picture %s does not unpack: the last one stays.\n", handler, name.c_str());
         ::unlink(part.c_str());
         return false;

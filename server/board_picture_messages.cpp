@@ -164,10 +164,13 @@ void discard_uploads_into(Room& room, int page, int slot)
     }
 }
 
-void refuse_upload(Client& sender, PictureUpload& up, const char* why)
+// The uploader hears it, or its page would show a picture no other member gets.
+void refuse_upload(ServerCore& server, Client& sender, PictureUpload& up, const char* why, const char* text)
 {
-    if (!up.refusal_logged)
+    if (!up.refusal_logged) {
         server_log("client %d: picture %d of board %d refused: %s", sender.customer_id(), up.slot, up.page, why);
+        server.send_data(sender, MSG_BMP_UPLOAD_REFUSED, format_text("%4d:%s", up.slot, text), up.page, Channel::file);
+    }
     up.refusal_logged = true;
     up.discard();
 }
@@ -201,11 +204,13 @@ void upload_data(ServerCore& server, Client& sender, const IncomingMessage& mess
         return;
     const ServerConfig& config = server.config();
     if (static_cast<long long>(up.data.size() + message.body.size()) > board_bmp_file_limit) {
-        refuse_upload(sender, up, "larger than a picture may be");
+        refuse_upload(server, sender, up, "larger than a picture may be",
+            "The server did not keep the picture: its file is larger than 16 MB.");
         return;
     }
     if (!up.reserved.grow(message.body.size(), config.room_pictures_limit_bytes, config.pictures_limit_bytes)) {
-        refuse_upload(sender, up, "the pictures kept for the room or the server are at their bound");
+        refuse_upload(server, sender, up, "the pictures kept for the room or the server are at their bound",
+            "The server did not keep the picture: it keeps no more pictures for this meeting.");
         return;
     }
     up.data.append(message.body);

@@ -1,5 +1,6 @@
 #include "sharing/whole_picture.h"
 
+#include "core/bitmap_file.h"
 #include "core/connections.h"
 #include "core/dbg_log.h"
 #include "core/file_util.h"
@@ -141,7 +142,7 @@ void picture_end(ShareGrid grid)
     const std::string path = whole_picture_path(grid);
     const std::string unpacked_part = path + ".part";
     // Unpacked beside the old picture first: one that does not unpack leaves the last good one.
-    if (z_uncompress_file(download.part_path, unpacked_part, network_picture_limit) != 0) {
+    if (z_uncompress_file(download.part_path, unpacked_part, network_picture_limit) != 0 || picture_file_beyond_bound(unpacked_part)) {
         dbg_log("%s: the picture does not unpack: the last one stays.\n", end_handler_name(grid));
         ::unlink(download.part_path.c_str());
         ::unlink(unpacked_part.c_str());

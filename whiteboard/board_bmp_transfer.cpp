@@ -1,5 +1,6 @@
 #include "whiteboard/board_bmp_transfer.h"
 
+#include "core/bitmap_file.h"
 #include "core/connections.h"
 #include "core/dbg_log.h"
 #include "core/file_util.h"
@@ -12,6 +13,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/threads.h"
+#include "whiteboard/board_bitmap_slots.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
 #include "whiteboard/board_recording.h"
@@ -94,6 +96,11 @@ bool board_bmp_paths(int board, int slot, std::string& z_path, std::string& bmp_
     z_path = format_text("%s%d", folder.c_str(), slot);
     bmp_path = z_path + ".bmp";
     return true;
+}
+
+bool board_picture_file_allowed(const std::string& bmp_path)
+{
+    return picture_file_allowed(bmp_path, board_page_width, board_page_height);
 }
 
 void bmp_set_upload_position(const BmpUploadPosition& position)
@@ -267,7 +274,7 @@ int board_bmp_take_file(int board, int slot, const std::string& z_part_path)
     bool ok = board_bmp_paths(board, slot, z_path, bmp_path);
     if (ok) {
         bmp_part = bmp_path + ".part";
-        ok = z_uncompress_file(z_part_path, bmp_part, board_bmp_picture_limit) == 0;
+        ok = z_uncompress_file(z_part_path, bmp_part, board_bmp_picture_limit) == 0 && board_picture_file_allowed(bmp_part);
     }
     if (ok)
         ok = std::rename(bmp_part.c_str(), bmp_path.c_str()) == 0 && std::rename(z_part_path.c_str(), z_path.c_str()) == 0;
@@ -336,8 +343,31 @@ int bmp_download_next_from_server(const char* body, int len, int board)
     return send_wire_message(g_file_sock, board, MSG_BMP_DOWNLOAD_REQUEST, format_text("%4d", slot));
 }
 
+int bmp_upload_refused_from_server(const char* body, int len, int board)
+{
+    int slot = -1;
+    if (!parse_index(body, len, slot) || !slot_valid(board, slot)) {
+        dbg_log("bmp_upload_refused_from_server: board_num:%d, bmp_index:%d out of range, dropped\n", board, slot);
+        return -1;
+    }
+    std::string_view whole(body, static_cast<size_t>(len));
+    size_t colon = whole.find(':');
+    std::string text = colon == std::string_view::npos ? std::string() : cut_copy(whole.substr(colon + 1), 127);
+    {
+        std::lock_guard<std::mutex> hold(board_actions_lock());
+        bmp_reset_one_entry(board, slot);
+    }
+    board_invalidate_windows(board);
+    // Posted: the file connection goes on while the box is open.
+    message_box_post_printf("%s", text.c_str());
+    return 0;
+}
+
 void install_board_bmp_transfer()
 {
+    set_file_handler(MSG_BMP_UPLOAD_REFUSED, [](const char* body, int len, int field2) {
+        bmp_upload_refused_from_server(body, len, field2);
+    });
     set_file_handler(MSG_BMP_DOWNLOAD_NEXT, [](const char* body, int len, int field2) {
         bmp_download_next_from_server(body, len, field2);
     });

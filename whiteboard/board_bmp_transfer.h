@@ -22,6 +22,9 @@ inline constexpr int bmp_upload_wait_step_ms = 50;
 // The slot's two file names; the folders are made. False for a page or slot
 // outside 0..9 or when the user folder cannot be had.
 bool board_bmp_paths(int board, int slot, std::string& z_path, std::string& bmp_path);
+// A page shows board_page_width x board_page_height pixels: a picture file
+// beyond that, or one that is no picture, is not taken onto a page.
+bool board_picture_file_allowed(const std::string& bmp_path);
 
 // 1 while the upload thread runs.
 extern AtomicInt g_bmp_uploading;
@@ -56,6 +59,10 @@ void set_bmp_upload_wait_step(std::function<void(int ms)> step);
 // byte), length, head field 2 (the page). 0, or -1 when refused (logged).
 // 307: asks for the offered picture (303), when page and slot are 0..9.
 int bmp_download_next_from_server(const char* body, int len, int board);
+// 311: the server did not keep this member's picture ("%4d:" slot, text).
+// The slot is emptied here too, so that every member's page is the same, and
+// the text (at most 127 characters) is shown. 0, or -1 for a body out of range.
+int bmp_upload_refused_from_server(const char* body, int len, int board);
 int bmp_download_begin_from_server(const char* body, int len, int board);  // 304
 int bmp_download_data_from_server(const char* body, int len);              // 305
 int bmp_download_end_from_server(const char* body, int len);               // 306

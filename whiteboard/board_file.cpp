@@ -229,7 +229,7 @@ int board_file_extract_bmp(const std::string& z_path, const std::string& bmp_pat
         left -= static_cast<long long>(want);
     }
     ok = std::fclose(out.release()) == 0 && ok;
-    ok = ok && z_uncompress_file(z_path, bmp_path, board_bmp_picture_limit) == 0;
+    ok = ok && z_uncompress_file(z_path, bmp_path, board_bmp_picture_limit) == 0 && board_picture_file_allowed(bmp_path);
     if (!ok) {
         std::remove(z_path.c_str());
         std::remove(bmp_path.c_str());

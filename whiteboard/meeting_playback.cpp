@@ -1,5 +1,6 @@
 #include "whiteboard/meeting_playback.h"
 
+#include "core/bitmap_file.h"
 #include "core/chat_receive.h"
 #include "core/dbg_log.h"
 #include "core/file_util.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -309,6 +311,10 @@ Outcome play_picture(const record_head& head, std::span<const uint8_t> body)
     }
     if (unpacked != 0)
         return skipped(head, "the picture does not unpack");
+    if (picture_file_beyond_bound(z_path + ".jpg")) {
+        std::remove((z_path + ".jpg").c_str());
+        return skipped(head, "the picture is larger than a picture may be");
+    }
     if (pictures.add(name) < 0)
         dbg_log("g_meeting_record_play_thread: %d pictures shown, %s is not.\n", playback_picture_count, name.c_str());
     post_window_message(WindowSlot::playback_view, WM_MY_MSG_REPAINT);

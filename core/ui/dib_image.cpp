@@ -2,11 +2,15 @@
 
 #include "core/dbg_log.h"
 #include "platform/ui/gdi_painter.h"
+#include "whiteboard/board_bitmap_slots.h"
 #include "whiteboard/board_model.h"
 
 #include <QPainter>
 
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 QImage dib_to_qimage(const PackedDib& dib)
 {
@@ -68,6 +72,42 @@ int bmp_draw_general(GdiPainter& dc, const std::string& path, int x, int y, int*
     return 0;
 }
 
+namespace {
+
+// Each slot's picture, decoded once for its key: a page is repainted on every
+// stroke, and reading and decoding ten pictures each time made drawing crawl.
+struct SlotPicture {
+    BmpSlotKey key;
+    QImage image;
+};
+
+std::mutex g_slot_pictures_lock;
+std::array<std::array<SlotPicture, board_bmp_count>, board_count> g_slot_pictures;
+std::atomic<long long> g_slot_picture_decodes { 0 };
+
+// The slot's picture, decoded again only when its key changed. Null when it cannot be read.
+QImage slot_picture(int board, int index)
+{
+    BmpSlotKey key = bmp_slot_key(board, index);
+    std::lock_guard<std::mutex> hold(g_slot_pictures_lock);
+    SlotPicture& cached = g_slot_pictures[static_cast<size_t>(board)][static_cast<size_t>(index)];
+    if (!key.used) {
+        cached = SlotPicture {};
+        return {};
+    }
+    if (cached.key == key)
+        return cached.image;
+    auto dib = dib_read_bmp_file(key.path);
+    ++g_slot_picture_decodes;
+    cached.image = dib ? dib_to_qimage(*dib) : QImage();
+    cached.key = std::move(key);
+    return cached.image;
+}
+
+} // namespace
+
+long long bmp_slot_picture_decodes() { return g_slot_picture_decodes.load(); }
+
 int bmp_draw(GdiPainter& dc, int board, int index)
 {
     if (board < 0 || board >= board_count) {
@@ -81,12 +121,13 @@ int bmp_draw(GdiPainter& dc, int board, int index)
     bmp_slot& slot = g_board[static_cast<size_t>(board)].bitmaps[static_cast<size_t>(index)];
     if (!slot.used)
         return -1;
-    std::string path(slot.path.data(), ::strnlen(slot.path.data(), slot.path.size()));
-    int width_px = 0;
-    int height_px = 0;
-    if (bmp_draw_general(dc, path, slot.x, slot.y, &width_px, &height_px) != 0)
+    const QImage image = slot_picture(board, index);
+    if (image.isNull()) {
+        dbg_log("failed to read %s in bmp_draw_general.\n", std::string(slot.path.data(), ::strnlen(slot.path.data(), slot.path.size())).c_str());
         return -1;
-    slot.width = width_px;
-    slot.height = height_px;
+    }
+    dc.painter().drawImage(slot.x, slot.y, image);
+    slot.width = image.width();
+    slot.height = image.height();
     return 0;
 }

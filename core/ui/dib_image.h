@@ -18,4 +18,7 @@ int bmp_draw_general(GdiPainter& dc, const std::string& path, int x, int y, int*
 // Draws bitmap slot index of whiteboard page board from its file at the
 // slot's position and stores the picture's size in the slot. A page or slot
 // out of range, an unused slot or an unreadable file draws nothing. 0 or -1.
+// The picture is decoded once and kept until the slot's file changes.
 int bmp_draw(GdiPainter& dc, int board, int index);
+// How many slot pictures were read and decoded so far.
+long long bmp_slot_picture_decodes();

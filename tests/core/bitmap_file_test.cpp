@@ -383,3 +383,130 @@ TEST(PartWindow, SavesTheRequestedPartOfARealWindow)
     XCloseDisplay(display);
     platform::x11_close_display();
 }
+
+namespace {
+
+void put_le(std::string& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+// A ".bmp" file of the stated size whose rows are all there (zeros).
+std::string bmp_with_rows(int bits, int w, int h)
+{
+    const size_t colours = bits <= 8 ? (size_t { 1 } << bits) : 0;
+    const size_t row = ((static_cast<size_t>(w) * static_cast<size_t>(bits) + 31) / 32) * 4;
+    const size_t rows_len = row * static_cast<size_t>(h < 0 ? -h : h);
+    std::string out = "BM";
+    put_le(out, static_cast<uint32_t>(14 + 40 + colours * 4 + rows_len), 4);
+    put_le(out, 0, 4);
+    put_le(out, static_cast<uint32_t>(14 + 40 + colours * 4), 4);
+    put_le(out, 40, 4);
+    put_le(out, static_cast<uint32_t>(w), 4);
+    put_le(out, static_cast<uint32_t>(h), 4);
+    put_le(out, 1, 2);
+    put_le(out, static_cast<uint32_t>(bits), 2);
+    put_le(out, 0, 4);
+    put_le(out, static_cast<uint32_t>(rows_len), 4);
+    put_le(out, 0, 16);
+    out.append(colours * 4 + rows_len, '\0');
+    return out;
+}
+
+void write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+} // namespace
+
+TEST(PictureBound, SizesAreBoundedByPixelsSidesAndTheCallersMaxima)
+{
+    struct Case {
+        long long w, h, max_w, max_h;
+        bool want;
+    };
+    const Case cases[] = {
+        { 1, 1, picture_side_limit, picture_side_limit, true },
+        { 4096, 4096, picture_side_limit, picture_side_limit, true },  // exactly the pixel bound
+        { 4096, 4097, picture_side_limit, picture_side_limit, false },
+        { 65535, 8100, picture_side_limit, picture_side_limit, false },
+        { 65535, 256, picture_side_limit, picture_side_limit, true },
+        { 65536, 1, picture_side_limit, picture_side_limit, false },
+        { 0, 10, picture_side_limit, picture_side_limit, false },
+        { 10, -1, picture_side_limit, picture_side_limit, false },
+        { 1600, 1000, 1600, 1000, true },
+        { 1601, 1000, 1600, 1000, false },
+        { 1600, 1001, 1600, 1000, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(picture_size_allowed(c.w, c.h, c.max_w, c.max_h), c.want) << c.w << " x " << c.h;
+}
+
+// A 1-bit 65535 x 8100 picture is 64 KB gzipped and 1.6 GB once painted.
+TEST(PictureBound, TheReaderRefusesAPictureBombAndTakesAPictureAtTheBound)
+{
+    TempHome home;
+    const std::string path = home.root() + "/bomb.bmp";
+    const std::string bomb = bmp_with_rows(1, 65535, 8100);
+    write_bytes(path, bomb);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(picture_file_size_px(path, w, h));
+    EXPECT_EQ(w, 65535);
+    EXPECT_EQ(h, 8100);
+    EXPECT_FALSE(picture_file_allowed(path));
+    EXPECT_EQ(dib_read_bmp_file(path), nullptr);
+    PackedDib dib;
+    dib.bytes.assign(bomb.begin() + 14, bomb.end());
+    EXPECT_FALSE(dib.valid());
+
+    write_bytes(path, bmp_with_rows(8, 4096, -4096));
+    auto fits = dib_read_bmp_file(path);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(fits->width(), 4096);
+}
+
+TEST(PictureBound, HeadersOfEveryKindAreMeasuredWithoutDecoding)
+{
+    TempHome home;
+    const std::string path = home.root() + "/picture";
+    // A real JPEG from the writer, then headers that state huge pictures.
+    auto small = ddb_to_dib(make_bitmap(33, 17, 32, quadrants), nullptr);
+    CBitmapFile writer;
+    ASSERT_EQ(writer.SaveDibAsJpeg(*small, path, 80), 0);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(picture_file_size_px(path, w, h));
+    EXPECT_EQ(w, 33);
+    EXPECT_EQ(h, 17);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool measured;
+        int w, h;
+    };
+    const std::string app0 = std::string("\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
+    const Case cases[] = {
+        { "jpeg", std::string("\xff\xd8", 2) + app0 + std::string("\xff\xc0\x00\x11\x08\xff\xf0\xff\xf0\x03", 10), true, 65520, 65520 },
+        { "progressive jpeg", std::string("\xff\xd8\xff\xc2\x00\x11\x08\x10\x00\x20\x00\x03", 12), true, 8192, 4096 },
+        { "jpeg cut before its frame", std::string("\xff\xd8", 2) + app0, false, 0, 0 },
+        { "png", std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x80\x00\x00\x00\x80\x00\x08\x02", 26), true, 32768, 32768 },
+        { "gif", std::string("GIF89a\xff\xff\xff\xff\x00\x00", 12), true, 65535, 65535 },
+        { "unknown", std::string("hello, world, this is no picture"), false, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        write_bytes(path, c.bytes);
+        EXPECT_EQ(picture_file_size_px(path, w, h), c.measured) << c.name;
+        if (c.measured) {
+            EXPECT_EQ(w, c.w) << c.name;
+            EXPECT_EQ(h, c.h) << c.name;
+        }
+        EXPECT_FALSE(picture_file_allowed(path)) << c.name;
+    }
+}

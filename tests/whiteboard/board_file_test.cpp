@@ -255,6 +255,37 @@ struct BadFile {
     const char* told;
 };
 
+// A page shows 1600 x 1000 pixels; a file's picture beyond that (a few
+// kilobytes of gzip can state gigabytes of pixels) is refused like a bad file.
+TEST_F(BoardFileTest, AFileHoldingAPictureLargerThanThePageIsRefused)
+{
+    struct Case {
+        int w, h;
+        bool taken;
+    };
+    const Case cases[] = { { board_page_width, board_page_height, true }, { board_page_width + 1, 2, false }, { 2, board_page_height + 1, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        board_clear(1);
+        g_board[1].bitmaps = {};
+        ASSERT_TRUE(put_test_picture(1, 0, 5, c.w, c.h, 0, 0));
+        set_path(1, home.root() + "/picture.bod");
+        ASSERT_EQ(board_file_save(1), 0);
+        set_path(4, home.root() + "/picture.bod");
+        const std::string before = std::string(reinterpret_cast<const char*>(&g_board[4]), sizeof(board_record));
+        boxes.clear();
+        EXPECT_EQ(board_file_load(4), c.taken ? 0 : -1);
+        if (c.taken) {
+            EXPECT_EQ(g_board[4].bitmaps[0].used, 1);
+        } else {
+            EXPECT_EQ(boxes.texts(), std::vector<std::string> { "file format not correct" });
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(&g_board[4]), sizeof(board_record)), before);
+        }
+        board_clear(4);
+        g_board[4].bitmaps = {};
+    }
+}
+
 TEST_F(BoardFileTest, FilesThatDoNotHoldTogetherChangeNothing)
 {
     draw_board();

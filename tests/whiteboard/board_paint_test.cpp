@@ -11,7 +11,9 @@
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
 #include "whiteboard/ui/board_font.h"
+#include "whiteboard/board_bmp_transfer.h"
 #include "whiteboard/ui/board_paint.h"
+#include "whiteboard/ui/board_pictures.h"
 #include "whiteboard/ui/shape_renderers.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -375,6 +378,73 @@ TEST_F(BoardPaint, PageOfAHundredThousandActionsPaints)
     }
     QImage page = board_page_image(0);
     EXPECT_GT(coloured_pixels(page), 100000);
+}
+
+} // namespace
+
+namespace {
+
+// The slot's picture decoded once: repaints do not read the file again, a
+// new file in the slot (as a download or a paste puts it) is read at once.
+TEST_F(BoardPaint, ASlotsPictureIsDecodedOnceUntilItsFileChanges)
+{
+    TempHome home;
+    const std::string slot_file = write_bmp(home.root() + "/slot.bmp", 40, 40, Qt::red);
+    use_slot(0, 2, slot_file, 100, 100, 0);
+    const long long before = bmp_slot_picture_decodes();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(board_page_image(0).pixel(110, 110), 0xffff0000u);
+    EXPECT_EQ(bmp_slot_picture_decodes() - before, 1);
+
+    // Replaced by renaming, as downloads and loaded files arrive.
+    const std::string blue = write_bmp(home.root() + "/blue.bmp", 40, 40, Qt::blue);
+    ASSERT_EQ(std::rename(blue.c_str(), slot_file.c_str()), 0);
+    EXPECT_EQ(board_page_image(0).pixel(110, 110), 0xff0000ffu);
+    EXPECT_EQ(board_page_image(0).pixel(110, 110), 0xff0000ffu);
+    EXPECT_EQ(bmp_slot_picture_decodes() - before, 2);
+
+    // Written over in place with a picture of another size.
+    write_bmp(slot_file, 60, 60, Qt::green);
+    EXPECT_EQ(board_page_image(0).pixel(150, 150), 0xff00ff00u);
+    EXPECT_EQ(g_board[0].bitmaps[2].width, 60);
+
+    // A slot that is emptied shows nothing, and one used again shows its picture.
+    g_board[0].bitmaps[2].used = 0;
+    EXPECT_EQ(coloured_pixels(board_page_image(0)), 0);
+    g_board[0].bitmaps[2].used = 1;
+    EXPECT_EQ(board_page_image(0).pixel(150, 150), 0xff00ff00u);
+}
+
+} // namespace
+
+namespace {
+
+// What one member pastes every member must be able to take: a picture larger
+// than the page is made to fit it, keeping its shape.
+TEST_F(BoardPaint, APastedPictureLargerThanThePageIsScaledToFitIt)
+{
+    TempHome home;
+    struct Case {
+        int w, h;
+        int want_w, want_h;
+    };
+    const Case cases[] = { { 4000, 6000, 667, 1000 }, { 3200, 1000, 1600, 500 }, { 1600, 1000, 1600, 1000 }, { 300, 200, 300, 200 } };
+    int slot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        QImage photo(c.w, c.h, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        ASSERT_EQ(board_paste_image(0, photo, 10, 20), 0);
+        const bmp_slot& s = g_board[0].bitmaps[static_cast<size_t>(slot++)];
+        ASSERT_EQ(s.used, 1);
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(picture_file_size_px(s.path.data(), w, h));
+        EXPECT_NEAR(w, c.want_w, 1);
+        EXPECT_EQ(h, c.want_h);
+        EXPECT_TRUE(board_picture_file_allowed(s.path.data()));
+    }
+    EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
 }
 
 } // namespace

@@ -193,6 +193,12 @@ TEST_F(FileConnectionTest, ADownloadChangesTheSlotOnlyWhenWholeAndNeverLeavesThe
     ASSERT_TRUE(put_test_picture(0, 0, 9, 50, 20, 0, 0));
     const std::string other_z = file_bytes(g_board[0].bitmaps[0].z_path.data());
     const std::string other_bmp = file_bytes(g_board[0].bitmaps[0].path.data());
+    // Pictures wider or taller than the page shows are pictures no member keeps.
+    ASSERT_TRUE(put_test_picture(0, 0, 3, board_page_width + 1, 4, 0, 0));
+    const std::string too_wide_z = file_bytes(g_board[0].bitmaps[0].z_path.data());
+    ASSERT_TRUE(put_test_picture(0, 0, 3, 4, board_page_height + 1, 0, 0));
+    const std::string too_tall_z = file_bytes(g_board[0].bitmaps[0].z_path.data());
+    ASSERT_TRUE(put_test_picture(0, 0, 9, 50, 20, 0, 0));
     bmp_reset_one_entry(g_board[0].bitmaps[0]);
 
     struct Case {
@@ -218,6 +224,8 @@ TEST_F(FileConnectionTest, ADownloadChangesTheSlotOnlyWhenWholeAndNeverLeavesThe
                   send(1, MSG_BMP_DOWNLOAD_DATA, piece);
               send(1, MSG_BMP_DOWNLOAD_END);
           } },
+        { "a picture wider than the page", [&] { send(1, MSG_BMP_DOWNLOAD_BEGIN, "2"); send(1, MSG_BMP_DOWNLOAD_DATA, too_wide_z); send(1, MSG_BMP_DOWNLOAD_END); } },
+        { "a picture taller than the page", [&] { send(1, MSG_BMP_DOWNLOAD_BEGIN, "2"); send(1, MSG_BMP_DOWNLOAD_DATA, too_tall_z); send(1, MSG_BMP_DOWNLOAD_END); } },
         { "a begin that a new begin ends", [&] { send(1, MSG_BMP_DOWNLOAD_BEGIN, "2"); send(1, MSG_BMP_DOWNLOAD_DATA, half); send(1, MSG_BMP_DOWNLOAD_BEGIN, "11"); send(1, MSG_BMP_DOWNLOAD_END); } },
     };
     for (const Case& c : cases) {
@@ -260,6 +268,18 @@ TEST_F(FileConnectionTest, ADownloadChangesTheSlotOnlyWhenWholeAndNeverLeavesThe
     EXPECT_EQ(slot_state(), before);
     EXPECT_EQ(files_in(home.user_folder() + "bmp/1"), (std::vector<std::string> { "2", "2.bmp" }));
     EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+}
+
+TEST_F(FileConnectionTest, ARefusedUploadEmptiesTheSlotAndShowsTheServersText)
+{
+    ASSERT_TRUE(put_test_picture(1, 2, 8, 40, 30, 5, 6));
+    ASSERT_TRUE(put_test_picture(1, 3, 8, 40, 30, 5, 6));
+    send(1, MSG_BMP_UPLOAD_REFUSED, "   2:The server did not keep the picture.");
+    send(1, MSG_BMP_UPLOAD_REFUSED, "  12:out of range");
+    settle();
+    EXPECT_EQ(g_board[1].bitmaps[2].used, 0);
+    EXPECT_EQ(g_board[1].bitmaps[3].used, 1);
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string> { "The server did not keep the picture." }));
 }
 
 // ---- through a real tamblo-server ----
@@ -417,6 +437,11 @@ TEST_F(PicturesThroughServer, TheServerKeepsNoMoreThanItsBoundsAndNothingForBadR
     ASSERT_EQ(bmp_upload_one_file(0, 4), 0);
     ASSERT_TRUE(bmp_wait_upload_done(5000));
     EXPECT_TRUE(small.wait_for_log("picture 4 of board 0 refused: the pictures kept for the room or the server are at their bound"));
+    // The uploader is told, and its page drops what no other member gets.
+    const std::string refused = "The server did not keep the picture: it keeps no more pictures for this meeting.";
+    EXPECT_TRUE(wait_until([&] { return boxes.texts() == std::vector<std::string> { refused }; }))
+        << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(g_board[0].bitmaps[4].used, 0);
     // Then a small one in the same room is kept: the refused one took nothing.
     ASSERT_TRUE(put_test_picture(0, 2, 3, 20, 20, 1, 1));
     ASSERT_EQ(bmp_upload_one_file(0, 2), 0);

@@ -1,5 +1,6 @@
 #include "whiteboard/meeting_playback.h"
 
+#include "core/bitmap_file.h"
 #include "core/chat_receive.h"
 #include "core/file_util.h"
 #include "core/folders.h"
@@ -562,7 +563,18 @@ TEST_F(MeetingPlayback, EachRecordReachesTheReceiverThatHandledItLive)
     record_general_action(sample_action(ACTION_LINE, 4), 4);
     record_board_op(board_op_clear, 4);
     // A picture on page 2, slot 4, moved, stacked; slot 5 taken away again.
-    std::string bitmap = "BM a bitmap's bytes";
+    // A real picture: a page takes only what it can measure and show.
+    std::string bitmap;
+    {
+        DeviceBitmap b;
+        b.width = 3;
+        b.height = 2;
+        b.stride_bytes = 12;
+        b.bits.assign(24, 0x5a);
+        const std::string tmp = home.root() + "/slot.bmp";
+        ASSERT_EQ(dib_write_bmp_file(*ddb_to_dib(b, nullptr), tmp), 1);
+        bitmap = read_file(tmp);
+    }
     record_board_bmp(2, 4, gz_file(dir, "slot", bitmap).c_str());
     record_board_bmp_pos(2, 4, 120, 80);
     record_board_bmp_z_order(2, 4, 3);

@@ -96,9 +96,19 @@ int prepare_slot(int board, int& slot, std::string& bmp_path, std::string& z_pat
     return 0;
 }
 
-int write_bmp(const PackedDib& dib, const std::string& path)
+// A picture larger than a page shows is made to fit it, keeping its shape:
+// every member refuses a larger one, so it would show here only.
+QImage fit_to_page(const QImage& image)
 {
-    if (dib_write_bmp_file(dib, path) != 1) {
+    if (picture_size_allowed(image.width(), image.height(), board_page_width, board_page_height))
+        return image;
+    return image.scaled(board_page_width, board_page_height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+int write_bmp(const QImage& image, const std::string& path)
+{
+    std::unique_ptr<PackedDib> dib = qimage_to_dib(fit_to_page(image));
+    if (!dib || dib_write_bmp_file(*dib, path) != 1) {
         message_box_printf("Failed to write the picture file.");
         return -1;
     }
@@ -120,8 +130,7 @@ int board_paste_image(int board, const QImage& image, int x, int y)
     std::string z_path;
     if (prepare_slot(board, slot, bmp_path, z_path) != 0)
         return -1;
-    std::unique_ptr<PackedDib> dib = qimage_to_dib(image);
-    if (!dib || write_bmp(*dib, bmp_path) != 0)
+    if (write_bmp(image, bmp_path) != 0)
         return -1;
     return place_picture(board, slot, bmp_path, z_path, x, y);
 }
@@ -144,6 +153,11 @@ int board_paste_clipboard_bitmap(int board, int x, int y)
 int board_paste_bitmap_file(int board, const std::string& path, int x, int y)
 {
     QImageReader reader(QString::fromStdString(path));
+    const QSize size = reader.size();
+    if (!picture_size_allowed(size.width(), size.height())) {
+        message_box_printf("Failed to read the picture file.");
+        return -1;
+    }
     const QImage image = reader.read();
     if (image.isNull()) {
         message_box_printf("Failed to read the picture file.");
@@ -167,9 +181,14 @@ int board_next_bmp(int board, platform::XWindowId window, int x, int y)
         message_box_printf("Failed to capture the window.");
         return -1;
     }
-    std::unique_ptr<DeviceBitmap> bitmap = device_bitmap_from_capture(captured);
-    std::unique_ptr<PackedDib> dib = bitmap ? ddb_to_dib(*bitmap, nullptr) : nullptr;
-    if (!dib || write_bmp(*dib, bmp_path) != 0)
+    if (captured.width < 1 || captured.height < 1
+        || captured.pixels.size() != static_cast<size_t>(captured.width) * static_cast<size_t>(captured.height)) {
+        message_box_printf("Failed to capture the window.");
+        return -1;
+    }
+    const QImage image(reinterpret_cast<const uchar*>(captured.pixels.data()), captured.width, captured.height,
+                       static_cast<qsizetype>(captured.width) * 4, QImage::Format_RGB32);
+    if (write_bmp(image, bmp_path) != 0)
         return -1;
     return place_picture(board, slot, bmp_path, z_path, x, y);
 }
