@@ -123,7 +123,6 @@ struct ReceiveFile {
     int field2 = -1;
     std::string path;
     long long written = 0;
-    long long limit = 0;  // what the tile's packed file can be
     bool null_logged = false;
 
     // A tile cut off before its end leaves no half file behind.
@@ -209,7 +208,6 @@ void tile_receive_begin(ShareGrid grid, TileWay way, int field2)
     in.path = z_path_of(grid, way, row, column);
     in.field2 = field2;
     in.written = 0;
-    in.limit = tile_packed_limit(grid);
     in.file = std::fopen(in.path.c_str(), "wb");
     if (!in.file && !in.null_logged) {
         in.null_logged = true;
@@ -228,8 +226,10 @@ void tile_receive_data(ShareGrid grid, TileWay way, const char* body, int len, i
         in.abandon();
         return;
     }
-    if (in.written + len > in.limit) {
-        dbg_log("tile %d grows past %lld packed bytes: the tile is thrown away.\n", field2, in.limit);
+    // Bounded by the newest announcement, as the unpacking is.
+    const long long limit = tile_packed_limit(grid);
+    if (in.written + len > limit) {
+        dbg_log("tile %d grows past %lld packed bytes: the tile is thrown away.\n", field2, limit);
         in.abandon();
         return;
     }
