@@ -47,6 +47,7 @@ bool share_runs_here(ShareGrid grid);
 // file's header; packed, what gzip can make of that at its worst.
 long long tile_unpack_limit(ShareGrid grid);
 long long tile_packed_limit(ShareGrid grid);
+
 // True when row * 256 + column lies inside the grid; then row and column.
 bool split_tile_number(ShareGrid grid, int field2, int& row, int& column);
 
