@@ -439,21 +439,31 @@ bool is_own_datagram(const MulticastSender& sender)
         && sender.port == g_multicast_send_sock.local_port();
 }
 
+// The order of the election: the higher address wins, and on one machine,
+// where clients share the address, the higher port.
+bool ranks_above_me(const MulticastSender& sender)
+{
+    int32_t own = g_my_ip_address.load();
+    if (sender.address != own)
+        return static_cast<uint32_t>(sender.address) > static_cast<uint32_t>(own);
+    return !is_own_datagram(sender) && sender.port > g_multicast_send_sock.local_port();
+}
+
 } // namespace
 
 void do_master_electing_from_multicast(const MulticastSender& sender)
 {
-    int32_t own = g_my_ip_address.load();
-    bool higher = static_cast<uint32_t>(sender.address) > static_cast<uint32_t>(own);
-    // Same address: the other client on this machine with the higher port wins.
-    bool same_machine_higher = sender.address == own && !is_own_datagram(sender) && sender.port > g_multicast_send_sock.local_port();
-    if (higher || same_machine_higher)
+    if (ranks_above_me(sender))
         clear_election_state();
 }
 
+// Only a master above this client sends it back to idle: anyone on the
+// network can announce itself master, and one below would otherwise stop
+// the relay for good without relaying itself. Between two real masters the
+// higher stays, as it would have won their election.
 void do_master_stable_from_multicast(const MulticastSender& sender)
 {
-    if (!is_own_datagram(sender))
+    if (ranks_above_me(sender))
         clear_election_state();
 }
 
@@ -491,15 +501,12 @@ void set_multicast_tile_handler(MulticastTileHandler handler)
 
 namespace {
 
-void dispatch_multicast(const WireHead& head, const char* body, int body_len, uint16_t from_port_network)
+void dispatch_multicast(const WireHead& head, const char* body, int body_len, uint32_t from_address, uint16_t from_port_network)
 {
     if (head.number == MSG_MASTER_ELECTING || head.number == MSG_MASTER_STABLE) {
-        std::string text(body, static_cast<size_t>(std::min(body_len, multicast_election_body_len)));
-        char* end = nullptr;
-        long value = std::strtol(text.c_str(), &end, 10);
-        if (end == text.c_str())
-            return;
-        MulticastSender sender { static_cast<int32_t>(value), ntohs(from_port_network) };
+        // The address the body names is whatever the sender wrote: the one
+        // the datagram came from is judged instead.
+        MulticastSender sender { address_as_integer(from_address), ntohs(from_port_network) };
         if (head.number == MSG_MASTER_ELECTING)
             do_master_electing_from_multicast(sender);
         else
@@ -550,8 +557,9 @@ void g_multicast_recv_thread()
             }
             if (ready == 0)
                 continue;
+            uint32_t from_address = 0;
             uint16_t from_port = 0;
-            int got = g_multicast_recv_sock.my_recv(buffer.data(), multicast_recv_max, nullptr, &from_port);
+            int got = g_multicast_recv_sock.my_recv(buffer.data(), multicast_recv_max, &from_address, &from_port);
             if (got <= 0)
                 continue;
             WireHead head {};
@@ -561,7 +569,7 @@ void g_multicast_recv_thread()
             char* body = buffer.data() + wire_head_len;
             scramble_message_body(body, body_len);
             body[body_len] = '\0';
-            dispatch_multicast(head, body, body_len, from_port);
+            dispatch_multicast(head, body, body_len, from_address, from_port);
         }
     } catch (...) {
         dbg_log("exception in g_multicast_recv_thread.\n");

@@ -114,8 +114,10 @@ uint32_t multicast_interface_address();
 // fields with the length cut to 10000, and body_len the body bytes present.
 bool multicast_datagram_accepted(const char* data, int length, int room_number, WireHead& head, int& body_len);
 
-// Who sent an election message: the address in its body and its source port.
-// Clients on one machine share an address, so the port breaks the tie.
+// Who sent an election message: the address and port it came from (its body
+// names an address too, but anyone can write one there). Clients on one
+// machine share an address, so the port breaks the tie. Either message sends
+// this client back to idle only from a sender above it in that order.
 struct MulticastSender {
     int32_t address = 0;
     uint16_t port = 0;

@@ -2,18 +2,79 @@
 // LAN group's thread feed them: begins, data and ends of both grids and both
 // ways in any order, field 2 anything, bodies of any length (the tile files
 // land in a folder of the run's own); the announcements, counter lists and
-// geometry of the main connection; and the 28-byte input record.
+// geometry of the main connection; and the 28-byte input record. A tile's
+// file that a receiver writes past what a tile can be stops the run as a
+// crash would.
 
 #include "core/folders.h"
+#include "core/global_state.h"
 #include "core/messages.h"
 #include "fuzz/fuzz_input.h"
 #include "sharing/remote_control.h"
 #include "sharing/share_viewer.h"
 #include "sharing/tile_transfer.h"
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+namespace {
+
+struct FileStamp {
+    long long size = -1;
+    long long changed_ns = 0;
+};
+
+FileStamp stamp_of(const std::string& path)
+{
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0)
+        return {};
+    return { static_cast<long long>(s.st_size), static_cast<long long>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec };
+}
+
+// The files of the tile an operation names, in both grids: a picture and
+// the two packed files, each with its bound.
+struct TileFiles {
+    std::array<std::string, 6> paths;
+    std::array<long long, 6> limits {};
+    std::array<FileStamp, 6> before;
+    int count = 0;
+
+    explicit TileFiles(int field2)
+    {
+        for (ShareGrid grid : { ShareGrid::app, ShareGrid::desk }) {
+            int row = 0, column = 0;
+            if (!split_tile_number(grid, field2, row, column))
+                continue;
+            for (const std::string& path : { tile_picture_path(grid, row, column), tile_z_path(grid, row, column),
+                                             tile_group_z_path(grid, row, column) }) {
+                paths[count] = path;
+                limits[count] = count % 3 == 0 ? tile_unpack_limit(grid) : tile_packed_limit(grid);
+                before[count] = stamp_of(path);
+                ++count;
+            }
+        }
+    }
+
+    // Only what this operation wrote counts: an older file was bounded by the announcement of its time.
+    void check() const
+    {
+        for (int i = 0; i < count; ++i) {
+            FileStamp after = stamp_of(paths[i]);
+            bool written = after.size != before[i].size || after.changed_ns != before[i].changed_ns;
+            if (written && after.size > limits[i]) {
+                std::fprintf(stderr, "%s holds %lld bytes, past its bound of %lld\n", paths[i].c_str(), after.size, limits[i]);
+                std::abort();
+            }
+        }
+    }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string folder = "/tmp/tamblo_tile_fuzz_" + std::to_string(::getpid());
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         create_work_folders();
+        // The group's tiles are taken in a room whose share the server announced.
+        g_room_number = 1;
         return true;
     }();
     (void)ready;
@@ -37,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int len = static_cast<int>(body.size());
         const ShareGrid grid = kind & 1 ? ShareGrid::desk : ShareGrid::app;
         const TileWay way = kind & 2 ? TileWay::group : TileWay::server;
+        const TileFiles files(field2);
         switch ((kind >> 2) % 10) {
         case 0: tile_receive_begin(grid, way, field2); break;
         case 1: tile_receive_data(grid, way, copy.data(), len, field2); break;
@@ -55,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         }
+        files.check();
     }
     return 0;
 }

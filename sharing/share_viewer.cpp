@@ -24,6 +24,7 @@ AtomicInt g_view_share_left { 0 }, g_view_share_top { 0 }, g_view_share_width { 
 AtomicInt g_view_desk_width { 0 }, g_view_desk_height { 0 };
 AtomicInt g_viewing_app { 0 }, g_viewing_desk { 0 };
 AtomicInt g_viewer_tick { 0 };
+AtomicInt g_app_share_room { -1 }, g_desk_share_room { -1 };
 
 namespace {
 
@@ -43,6 +44,25 @@ std::atomic<bool> g_app_burst_running { false };
 std::atomic<bool> g_desk_burst_running { false };
 
 constexpr int board_annotation = 9;
+
+// A size on the wire has four digits.
+constexpr int announced_size_limit = 9999;
+// The file head, the largest information header and a whole colour table.
+constexpr long long bmp_header_allowance = 14 + 124 + 256 * 4;
+// Markers, tables and a few segments of other writers.
+constexpr long long jpeg_header_allowance = 64 * 1024;
+
+int announced_or_largest(int size) { return size > 0 && size <= announced_size_limit ? size : announced_size_limit; }
+long long whole_blocks(long long pixels) { return (pixels + 15) / 16 * 16; }
+
+AtomicInt& share_room_of(ShareGrid grid) { return grid == ShareGrid::app ? g_app_share_room : g_desk_share_room; }
+
+// The server speaks of a share of this kind in the room this client is in.
+void share_seen(ShareGrid grid)
+{
+    int room = g_room_number.load();
+    share_room_of(grid) = room >= 0 ? room : -1;
+}
 
 // A field of four characters at offset at: digits, blanks, a sign.
 bool read_field4(const char* body, int len, int at, int& value)
@@ -87,6 +107,7 @@ void notice_from_server(ShareGrid grid, const char* body, int len, int field2)
 
 void counter_from_server(ShareGrid grid, const char* body, int len)
 {
+    share_seen(grid);
     constexpr int record = 13;
     int n = grid_size(grid);
     len = std::min(len, 1023);
@@ -140,6 +161,35 @@ viewer_tile& view_tile_of(ShareGrid grid, int row, int column)
 }
 
 bool this_instance_shares() { return g_sharing_app.load() != 0 || g_sharing_desktop.load() != 0; }
+
+bool this_instance_shares(ShareGrid grid) { return (grid == ShareGrid::app ? g_sharing_app : g_sharing_desktop).load() != 0; }
+
+bool share_runs_here(ShareGrid grid)
+{
+    int room = share_room_of(grid).load();
+    return room >= 0 && room == g_room_number.load();
+}
+
+long long tile_unpack_limit(ShareGrid grid)
+{
+    const int n = grid_size(grid);
+    if (grid == ShareGrid::app) {
+        long long width = announced_or_largest(g_view_share_width.load()) / n;
+        long long height = announced_or_largest(g_view_share_height.load()) / n;
+        return bmp_header_allowance + width * height * 4;
+    }
+    long long width = announced_or_largest(g_view_desk_width.load()) / n;
+    long long height = announced_or_largest(g_view_desk_height.load()) / n;
+    // A JPEG at its worst: six bytes a pixel over whole blocks of 16.
+    return jpeg_header_allowance + whole_blocks(width) * whole_blocks(height) * 6;
+}
+
+long long tile_packed_limit(ShareGrid grid)
+{
+    // gzip's stored blocks add 5 bytes to every 64 KB; its head may carry a name.
+    long long plain = tile_unpack_limit(grid);
+    return plain + plain / 1000 + 4096;
+}
 
 bool split_tile_number(ShareGrid grid, int field2, int& row, int& column)
 {
@@ -251,9 +301,14 @@ void clear_share_viewer()
     g_viewer_tick = 0;
     g_multicast_countdown = 0;
     g_share_brought_forward = false;
+    g_app_share_room = g_desk_share_room = -1;
 }
 
-void share_viewer_share_ended() { g_share_brought_forward = false; }
+void share_viewer_share_ended(ShareGrid grid)
+{
+    share_room_of(grid) = -1;
+    g_share_brought_forward = false;
+}
 
 bool store_view_share_rect(int left, int top, int width, int height)
 {
@@ -280,6 +335,7 @@ void do_share_app_window_rect_from_server(const char* body, int len, int)
         return;
     }
     g_desktop_mode = 0;
+    share_seen(ShareGrid::app);
     if (store_view_share_rect(left, top, width, height))
         post_window_message(WindowSlot::share_view, WM_MY_MSG_REPAINT);
     g_viewing_app = 1;
@@ -300,6 +356,7 @@ void do_share_desk_size_from_server(const char* body, int len, int)
         dbg_log("format error in do_share_desk_size_from_server\n");
         return;
     }
+    share_seen(ShareGrid::desk);
     if (store_view_desk_size(width, height))
         post_window_message(WindowSlot::share_view, WM_MY_MSG_REPAINT);
     g_viewing_desk = 1;
@@ -320,6 +377,7 @@ void do_desk_tile_counter_from_server(const char* body, int len, int) { counter_
 // A new share: its whole picture goes with the old share's versions.
 void do_app_tiles_reset_from_server(const char*, int, int)
 {
+    share_seen(ShareGrid::app);
     reset_grid(ShareGrid::app);
     forget_whole_picture(ShareGrid::app);
     g_share_brought_forward = false;
@@ -327,6 +385,7 @@ void do_app_tiles_reset_from_server(const char*, int, int)
 
 void do_desk_tiles_reset_from_server(const char*, int, int)
 {
+    share_seen(ShareGrid::desk);
     reset_grid(ShareGrid::desk);
     forget_whole_picture(ShareGrid::desk);
     g_share_brought_forward = false;

@@ -31,6 +31,23 @@ extern AtomicInt g_viewer_tick;
 
 // True when this instance shares a window or the screen itself.
 bool this_instance_shares();
+// True when it shares a window (app) or the screen (desk).
+bool this_instance_shares(ShareGrid grid);
+
+// The room in which a share of each kind runs, as the server's messages tell
+// (its tiles' reset, a counter list or a geometry message since its end);
+// -1 while none. Tiles from the group are taken only while it is this
+// client's room: anyone on the network who knows the number can send them.
+extern AtomicInt g_app_share_room, g_desk_share_room;
+bool share_runs_here(ShareGrid grid);
+
+// The most bytes one received tile can be: its cell of the window or screen
+// the share announced (of the largest size a four-digit field holds while
+// none is), as a ".bmp" of 32 bits a pixel or a JPEG at its worst, with the
+// file's header; packed, what gzip can make of that at its worst.
+long long tile_unpack_limit(ShareGrid grid);
+long long tile_packed_limit(ShareGrid grid);
+
 // True when row * 256 + column lies inside the grid; then row and column.
 bool split_tile_number(ShareGrid grid, int field2, int& row, int& column);
 
@@ -62,8 +79,9 @@ bool store_view_desk_size(int width, int height);
 
 // Clears every pair and count (the global state's set-up).
 void clear_share_viewer();
-// The share watched here ended (210 / 250): the next one is brought forward again.
-void share_viewer_share_ended();
+// The share watched here ended (210 / 250): its tiles are no longer taken
+// from the group, and the next one is brought forward again.
+void share_viewer_share_ended(ShareGrid grid);
 
 // The handlers of the main connection (body, length, head field 2). The first
 // 27 or 26 of a share that another attendee runs asks the main window to

@@ -190,13 +190,13 @@ void do_desk_control_refused_from_server(const char*, int, int)
 void do_share_app_ended_from_server(const char*, int, int)
 {
     g_remote_controlling = 0;
-    share_viewer_share_ended();
+    share_viewer_share_ended(ShareGrid::app);
     post_window_message(WindowSlot::main_frame, WM_MY_MSG_SHARE_APP_ENDED);
 }
 
 void do_share_desk_ended_from_server(const char*, int, int)
 {
-    share_viewer_share_ended();
+    share_viewer_share_ended(ShareGrid::desk);
     post_window_message(WindowSlot::main_frame, WM_MY_MSG_SHARE_DESK_ENDED);
 }
 

@@ -122,6 +122,7 @@ struct ReceiveFile {
     std::FILE* file = nullptr;
     int field2 = -1;
     std::string path;
+    long long written = 0;
     bool null_logged = false;
 
     // A tile cut off before its end leaves no half file behind.
@@ -191,6 +192,11 @@ void tile_receive_begin(ShareGrid grid, TileWay way, int field2)
         dbg_log("tile %d outside the grid: begin ignored.\n", field2);
         return;
     }
+    // A sharer of one kind has no use for tiles of the other: they would only switch its view.
+    if (this_instance_shares() && !this_instance_shares(grid)) {
+        dbg_log("tile %d of a share this client does not run: begin ignored.\n", field2);
+        return;
+    }
     if (grid == ShareGrid::desk)
         g_desktop_mode = 1;
     ReceiveFile& in = receive_file(grid, way);
@@ -201,6 +207,7 @@ void tile_receive_begin(ShareGrid grid, TileWay way, int field2)
         send_multicast_cmd(nullptr, 0, numbers_of(grid).relay_begin, field2);
     in.path = z_path_of(grid, way, row, column);
     in.field2 = field2;
+    in.written = 0;
     in.file = std::fopen(in.path.c_str(), "wb");
     if (!in.file && !in.null_logged) {
         in.null_logged = true;
@@ -219,6 +226,14 @@ void tile_receive_data(ShareGrid grid, TileWay way, const char* body, int len, i
         in.abandon();
         return;
     }
+    // Bounded by the newest announcement, as the unpacking is.
+    const long long limit = tile_packed_limit(grid);
+    if (in.written + len > limit) {
+        dbg_log("tile %d grows past %lld packed bytes: the tile is thrown away.\n", field2, limit);
+        in.abandon();
+        return;
+    }
+    in.written += len;
     if (std::fwrite(body, 1, static_cast<size_t>(len), in.file) != static_cast<size_t>(len)) {
         dbg_log("write failed for tile %d: the tile is thrown away.\n", field2);
         in.abandon();
@@ -261,7 +276,7 @@ void tile_receive_end(ShareGrid grid, TileWay way, const char* body, int len, in
         platform::TimedLockWait lock(tile_lock_of(grid, row, column), tile_lock_wait_ms);
         if (!lock)
             dbg_log("wait failed in %s.\n", end_handler_name(grid, way));
-        unpacked = z_uncompress_file(in.path, tile_picture_path(grid, row, column));
+        unpacked = z_uncompress_file(in.path, tile_picture_path(grid, row, column), tile_unpack_limit(grid));
     }
     if (unpacked != 0) {
         // Not a picture: asked for again, the old one stays on screen meanwhile.
@@ -290,15 +305,17 @@ void on_multicast_tile_message(const WireHead& head, const char* body, int body_
     if (in_range(MSG_SHARE_APP_TILE_BEGIN) || in_range(MSG_SHARE_APP_TILE_BEGIN_2)) {
         relayed = in_range(MSG_SHARE_APP_TILE_BEGIN_2);
         step = number - (relayed ? MSG_SHARE_APP_TILE_BEGIN_2 : MSG_SHARE_APP_TILE_BEGIN);
-        if (g_sharing_app.load())
-            return;
     } else if (in_range(MSG_SHARE_DESK_TILE_BEGIN) || in_range(MSG_SHARE_DESK_TILE_BEGIN_2)) {
         grid = ShareGrid::desk;
         relayed = in_range(MSG_SHARE_DESK_TILE_BEGIN_2);
         step = number - (relayed ? MSG_SHARE_DESK_TILE_BEGIN_2 : MSG_SHARE_DESK_TILE_BEGIN);
-        if (g_sharing_desktop.load())
-            return;
     } else {
+        return;
+    }
+    // The sharer's own tiles come back from the group; and any datagram with
+    // the room's number is taken only while the room's share of its kind runs.
+    if (this_instance_shares() || !share_runs_here(grid)) {
+        receive_file(grid, TileWay::group).abandon();
         return;
     }
     if (relayed && g_is_multicast_master.load())

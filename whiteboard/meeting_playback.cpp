@@ -599,7 +599,8 @@ Outcome play_tile(const record_head& head, std::span<const uint8_t> body)
             else
                 dbg_log("!!!wait g_mutex_desks[%d][%d] failed in g_meeting_record_play_thread.\n", row, column);
         }
-        unpacked = z_uncompress_file(z_path, tile_picture_path(grid, row, column));
+        // No bigger than the live tile could be, for the geometry the recording announced.
+        unpacked = z_uncompress_file(z_path, tile_picture_path(grid, row, column), tile_unpack_limit(grid));
     }
     if (unpacked != 0)
         return skipped(head, "the tile does not unpack");

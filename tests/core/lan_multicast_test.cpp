@@ -4,13 +4,16 @@
 #include "core/message_box.h"
 #include "core/messages.h"
 #include "core/text_util.h"
+#include "tests/core/group_stranger.h"
 #include "tests/core/loopback.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <cstdlib>
@@ -129,7 +132,7 @@ TEST(MulticastElection, CandidateAfterElevenQuietStepsMasterFromTheSixthElecting
     EXPECT_EQ(sent, std::vector<int>(3, MSG_MASTER_STABLE));
 }
 
-TEST(MulticastElection, HigherAddressesAndOtherMastersSendBackToIdle)
+TEST(MulticastElection, HigherAddressesAndMastersAboveSendBackToIdle)
 {
     const int32_t low = le_address("127.0.0.5");
     const int32_t high = le_address("127.0.0.200");  // negative as a signed number
@@ -143,7 +146,11 @@ TEST(MulticastElection, HigherAddressesAndOtherMastersSendBackToIdle)
     auto cleared = [] {
         return g_master_idle_count == 0 && g_master_electing == 0 && g_master_electing_count == 0 && g_is_multicast_master == 0;
     };
+    // The own datagrams leave from the send socket's port, which breaks ties on one machine.
+    g_multicast_send_sock.set_group(multicast_group_address, multicast_group_port);
+    ASSERT_EQ(g_multicast_send_sock.do_open(), 0);
     const uint16_t own_port = g_multicast_send_sock.local_port();
+    ASSERT_GT(own_port, 1);
     struct Case {
         const char* name;
         int32_t own;
@@ -153,9 +160,13 @@ TEST(MulticastElection, HigherAddressesAndOtherMastersSendBackToIdle)
     } cases[] = {
         { "980 from higher (unsigned)", low, MSG_MASTER_ELECTING, { high, 4000 }, true },
         { "980 from lower", high, MSG_MASTER_ELECTING, { low, 4000 }, false },
-        { "981 from another master", high, MSG_MASTER_STABLE, { low, 4000 }, true },
+        { "981 from a master above", low, MSG_MASTER_STABLE, { high, 4000 }, true },
+        // A stranger below this client cannot stop it: the master stays the highest.
+        { "981 from a master below", high, MSG_MASTER_STABLE, { low, 4000 }, false },
+        { "own 981 back from the group", low, MSG_MASTER_STABLE, { low, own_port }, false },
         { "980 same machine, higher port", low, MSG_MASTER_ELECTING, { low, static_cast<uint16_t>(own_port + 1) }, true },
-        { "981 same machine, other client", low, MSG_MASTER_STABLE, { low, static_cast<uint16_t>(own_port + 1) }, true },
+        { "981 same machine, higher port", low, MSG_MASTER_STABLE, { low, static_cast<uint16_t>(own_port + 1) }, true },
+        { "981 same machine, lower port", low, MSG_MASTER_STABLE, { low, static_cast<uint16_t>(own_port - 1) }, false },
     };
     for (const Case& c : cases) {
         g_my_ip_address = c.own;
@@ -168,6 +179,7 @@ TEST(MulticastElection, HigherAddressesAndOtherMastersSendBackToIdle)
     }
     reset_election();
     g_my_ip_address = 0;
+    g_multicast_send_sock.close();
 }
 
 TEST(MulticastAddress, OwnAddressIsTheMainConnectionsLocalAddress)
@@ -356,12 +368,14 @@ TEST(MulticastReceiveLoop, JoinsOnceConnectedAndAgainAfterAReconnect)
     ::inet_pton(AF_INET, "127.0.0.1", &lo);
     // Another master of the room announces itself from a higher address; the
     // loop must take it and send this client back to idle.
+    GroupStranger other_master("127.0.0.9");
+    ASSERT_TRUE(other_master.ok());
     auto heard_other_master = [&] {
         g_my_ip_address = le_address("127.0.0.1");
         g_is_multicast_master = 1;
         std::string body = format_text("%12d", le_address("127.0.0.9"));
         for (int tries = 0; tries < 100 && g_is_multicast_master == 1; ++tries) {
-            send_multicast_cmd(body.data(), 12, MSG_MASTER_STABLE, 0);
+            other_master.send(51, 0, MSG_MASTER_STABLE, body);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return g_is_multicast_master == 0;
@@ -378,4 +392,58 @@ TEST(MulticastReceiveLoop, JoinsOnceConnectedAndAgainAfterAReconnect)
         // Give the loop time to see the connection gone before the next round.
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
+}
+
+// The election believes where a datagram comes from, not the address its body
+// names: a stranger below this client cannot stop it by naming a higher one,
+// and one above sends it back to idle whatever its body says.
+TEST(MulticastReceiveLoop, TheElectionJudgesTheDatagramsSourceAddress)
+{
+    if (!in_private_network())
+        GTEST_SKIP() << "multicast runs only inside the private network namespace of make test";
+    TempHome home;
+    LoopbackListener server;
+    g_main_sock.host.set("127.0.0.1");
+    g_main_sock.port = server.port();
+    ASSERT_EQ(g_main_sock.connect_server(), 0);
+    RoomGuard room(53);
+    // Tile numbers reach the tile handler in order behind the election's: a
+    // marker seen there means the datagram before it was handled.
+    std::atomic<int> marker { -1 };
+    set_multicast_tile_handler([&marker](const WireHead& head, const char*, int) { marker = head.address; });
+    ASSERT_TRUE(start_multicast_recv_thread());
+    in_addr lo {};
+    ::inet_pton(AF_INET, "127.0.0.1", &lo);
+    ASSERT_TRUE(wait_until([&] { return g_multicast_recv_sock.joined_interface() == lo.s_addr; }));
+    g_my_ip_address = le_address("127.0.0.1");
+
+    struct Case {
+        const char* name;
+        const char* source;
+        int number;
+        const char* named;  // the address in the body
+        bool stays_master;
+    } cases[] = {
+        { "981 from below naming a higher address", "127.9.9.0", MSG_MASTER_STABLE, "127.0.0.200", true },
+        { "980 from below naming a higher address", "127.9.9.0", MSG_MASTER_ELECTING, "127.0.0.200", true },
+        { "980 from above naming a lower address", "127.0.0.9", MSG_MASTER_ELECTING, "127.9.9.0", false },
+        { "981 from above naming this client", "127.0.0.9", MSG_MASTER_STABLE, "127.0.0.1", false },
+    };
+    int next_marker = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupStranger from(c.source);
+        ASSERT_TRUE(from.ok());
+        g_is_multicast_master = 1;
+        const int mine = next_marker++;
+        ASSERT_TRUE(wait_until([&] {
+            from.send(53, 0, c.number, format_text("%12d", le_address(c.named)));
+            from.send(53, mine, MSG_SHARE_APP_TILE_BEGIN, "");
+            return marker == mine;
+        }));
+        EXPECT_EQ(g_is_multicast_master == 1, c.stays_master);
+    }
+    set_multicast_tile_handler(nullptr);
+    g_main_sock.close_socket();
+    g_my_ip_address = 0;
 }

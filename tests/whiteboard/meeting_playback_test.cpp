@@ -862,6 +862,9 @@ TEST_F(MeetingPlayback, BadRecordsAreSkippedOrEndPlaybackAndNothingIsWrittenOuts
         return sub + gz;
     };
     auto tile = [&](int row, int column) { return bytes_of({ 0, row, column, 0, 0, static_cast<int32_t>(gz.size()) }) + gz; };
+    // 32 MiB of zeros: more than a cell of the largest window a recording can announce.
+    std::string bomb = read_file(gz_file(home.root(), "bomb", std::string(32u << 20, '\0')));
+    std::string bomb_tile = bytes_of({ 0, 0, 0, 0, 0, static_cast<int32_t>(bomb.size()) }) + bomb;
     board_action a = sample_action(ACTION_LINE, 7);
     std::string action(reinterpret_cast<const char*>(&a), sizeof a);
 
@@ -904,6 +907,8 @@ TEST_F(MeetingPlayback, BadRecordsAreSkippedOrEndPlaybackAndNothingIsWrittenOuts
           "skipped: tile outside the grid.\n" },
         { "a desktop tile in column -1", raw_record(record_type_share_desk_tile, tile(0, -1)), false,
           "skipped: tile outside the grid.\n" },
+        { "a window tile that unpacks past its cell", raw_record(record_type_share_app_tile, bomb_tile), false,
+          "skipped: the tile does not unpack.\n" },
         { "an action on page 10", raw_record(record_type_general_action, bytes_of({ 0, 10 }) + action), false,
           "skipped: board out of range.\n" },
         { "a text of 4000", raw_record(record_type_text, bytes_of({ 4000, 1 }) + action + std::string(4000, 't')), false,
@@ -942,6 +947,7 @@ TEST_F(MeetingPlayback, BadRecordsAreSkippedOrEndPlaybackAndNothingIsWrittenOuts
     EXPECT_FALSE(file_exists(home.user_folder() + "x"));
     EXPECT_FALSE(file_exists(home.user_folder() + "x.jpg"));
     EXPECT_FALSE(file_exists(home.user_folder() + "bmp/10"));
+    EXPECT_FALSE(file_exists(tile_picture_path(ShareGrid::app, 0, 0)));
     EXPECT_EQ(playback_pictures().count(), 0);
 }
 

@@ -64,6 +64,7 @@ public:
     std::string state() const { return slurp(folder_ + "/state"); }
     bool joined() { return pump_until([&] { return !state().empty() && state()[0] != '-'; }); }
     bool master() const { return state().find("master=1") != std::string::npos; }
+    bool knows_window_share() const { return state().find("window_share=1") != std::string::npos; }
     // The second field: whether the server lets it steer.
     bool controlling() const
     {

@@ -7,8 +7,9 @@
 //   "click"    "X Y": five moves to the point, a left press and release there
 //   "key"      "VK": a key pressed in the view
 //   "stroke"   "X1 Y1 X2 Y2": a pen stroke on board 9
-// and keeps "state" up to date: "<room> <controlling> master=<0|1> <box texts
-// seen>". With TAMBLO_SHARE_PEER_MULTICAST set it also runs the LAN group's
+// and keeps "state" up to date: "<room> <controlling> master=<0|1>
+// window_share=<0|1> <box texts seen>", the fourth whether it knows a window
+// share runs in its room (and so takes the group's tiles). With TAMBLO_SHARE_PEER_MULTICAST set it also runs the LAN group's
 // receiver and the master election (steps of 100 ms).
 //
 //   tamblo_share_peer <port> <room> <name> <folder>
@@ -128,7 +129,8 @@ int main(int argc, char** argv)
             view.on_mouse_release(Qt::LeftButton, { x2, y2 });
         }
         std::ostringstream state;
-        state << g_room_number.load() << " " << g_remote_controlling.load() << " master=" << g_is_multicast_master.load();
+        state << g_room_number.load() << " " << g_remote_controlling.load() << " master=" << g_is_multicast_master.load()
+              << " window_share=" << (share_runs_here(ShareGrid::app) ? 1 : 0);
         for (const std::string& t : boxes.texts())
             state << " [" << t << "]";
         if (state.str() != last_state) {

@@ -63,6 +63,16 @@ TEST(ShareRelayEndToEnd, TheMasterPassesTheServersTilesToTheGroupAndHandsOverWhe
         std::snprintf(end, sizeof end, "%4d:%8d", version, static_cast<int>(z.size()));
         sharer.send(PeerChannel::app, MSG_SHARE_APP_TILE_END, field2, end);
     };
+    // Tiles from the group are taken once the room's share is known: a
+    // sharer announces its window every second.
+    auto announced = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    ASSERT_TRUE(pump_until([&] {
+        if (std::chrono::steady_clock::now() - announced > std::chrono::milliseconds(500)) {
+            sharer.send(PeerChannel::main, MSG_SHARE_APP_WINDOW_RECT, 0, "   0:   0: 500: 500");
+            announced = std::chrono::steady_clock::now();
+        }
+        return master.knows_window_share() && other.knows_window_share();
+    }));
     upload(0, 1);
     for (SharePeerClient* v : { &master, &other })
         EXPECT_TRUE(pump_until([&] { return slurp(v->user_file("bmp/wnd_0_0.bmp")) == picture; }));
