@@ -276,11 +276,12 @@ int peer_connect(int customer_id, const char* address, int address_len)
         close_and_reset(slot);
         return -1;
     }
+    // The ticks before the flag: the receiver times out connected links by them.
     uint32_t now = platform::tick_count();
-    slot.connected = 1;
     slot.created_tick = now;
     slot.last_activity_tick = now;
     slot.last_receive_tick = now;
+    slot.connected = 1;
     slot.address.set(cut_copy(text, 28));
     slot.port = port;
     slot.customer_id = customer_id;
@@ -426,13 +427,13 @@ void g_peer_server_thread()
             Cpeer_slot& slot = *picked;
             slot.sock.attach_connected(client);
             uint32_t now = platform::tick_count();
-            slot.connected = 1;
             slot.accepted = 1;
             slot.created_tick = now;
             slot.last_activity_tick = now;
             slot.last_receive_tick = now;  // the hello is due within the idle limit
             slot.address.set(cut_copy(text, 28));
             slot.port = ntohs(from.sin_port);
+            slot.connected = 1;
         }
     } catch (...) {
         dbg_log("exception in g_peer_server_thread.\n");

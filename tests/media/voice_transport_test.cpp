@@ -353,12 +353,22 @@ TEST_F(PeerLinks, LinkToSelfCarriesHelloAndPrivateTalk)
     std::string address = "127.0.0.1:" + std::to_string(port);
     ASSERT_EQ(peer_connect(21, address.data(), static_cast<int>(address.size())), 0);
     EXPECT_EQ(peer_slot_index(21), 0);
-    ASSERT_TRUE(eventually([] { return g_peer_slots[1].customer_id == 21; }));
-    EXPECT_NE(g_peer_slots[1].port.load(), port);  // the peer's source port
+    auto accepted_end = [] {
+        for (size_t i = 0; i < g_peer_slots.size(); ++i)
+            if (g_peer_slots[i].accepted && g_peer_slots[i].customer_id == 21)
+                return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_TRUE(eventually([&] { return accepted_end() > 0; }));
+    EXPECT_NE(g_peer_slots[static_cast<size_t>(accepted_end())].port.load(), port);  // the peer's source port
     EXPECT_EQ(g_peer_slots[0].port.load(), port);
     // A second 86 for the same peer changes nothing.
+    auto links_of_21 = [] {
+        return std::count_if(g_peer_slots.begin(), g_peer_slots.end(), [](const Cpeer_slot& s) { return s.in_use && s.customer_id == 21; });
+    };
+    EXPECT_EQ(links_of_21(), 2);
     EXPECT_EQ(peer_connect(21, address.data(), static_cast<int>(address.size())), 0);
-    EXPECT_EQ(slots_in_use(), 2);
+    EXPECT_EQ(links_of_21(), 2);
 
     std::vector<uint8_t> coded = sound_block();
     send_talk_data(coded.data(), static_cast<int>(coded.size()), 1);
