@@ -77,8 +77,10 @@ HeadReadResult read_wire_message(ByteSource& source, char* buffer, size_t buffer
     if (!parse_wire_head(buffer, head, &bad_position)) {
         char text[wire_head_len + 1] = {};
         std::memcpy(text, buffer, wire_head_len);
-        dbg_log(lines.format_error, bad_position);
-        dbg_log(lines.content, text);
+        if (lines.format_error)
+            dbg_log(lines.format_error, bad_position);
+        if (lines.content)
+            dbg_log(lines.content, text);
         std::array<char, wire_discard_read_len> scrap {};
         if (source.read_some(scrap.data(), static_cast<int>(scrap.size())) <= 0)
             return HeadReadResult::failed;
@@ -87,7 +89,8 @@ HeadReadResult read_wire_message(ByteSource& source, char* buffer, size_t buffer
 
     const int room = static_cast<int>(std::min(buffer_len, wire_recv_buffer_len) - wire_head_len);
     if (head.length < 0 || head.length > room) {
-        dbg_log("%s skipped a body of %d bytes.\n", lines.loop_name, head.length);
+        if (lines.format_error)
+            dbg_log("%s skipped a body of %d bytes.\n", lines.loop_name, head.length);
         // A negative length announces nothing that could be read.
         if (head.length > 0 && !discard_exactly(source, head.length))
             return HeadReadResult::failed;

@@ -59,7 +59,8 @@ inline constexpr size_t wire_recv_buffer_len = 8192;
 // One discard read after a malformed head takes at most this much.
 inline constexpr int wire_discard_read_len = 2048;
 
-// The loop's own log lines, each with its line feed.
+// The loop's own log lines, each with its line feed. A loop whose
+// format_error is null logs nothing here (it counts its faults itself).
 struct HeadReaderLines {
     const char* loop_name;    // names the loop in the over-long-body line, e.g. "g_recv_thread"
     const char* format_error; // with the bad position, e.g. "g_recv_thread command format error at:%d.\n"

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -303,12 +304,37 @@ std::vector<ContactRow> contact_rows(int group_filter)
     return rows;
 }
 
+namespace {
+
+// Past the largest id in use; when that would overflow, the smallest free
+// one. Ids of the kept lines and of contacts count as in use: a group that
+// took one would share the other's name or members.
+int next_group_id()
+{
+    std::set<int> used;
+    for (const contact_group_record& g : contact_group)
+        if (g.in_use)
+            used.insert(g.id);
+    for (const std::string& line : group_file_rest)
+        if (std::optional<int> id = leading_number(line))
+            used.insert(*id);
+    for (const contact_info_record& c : contact_info)
+        if (c.in_use)
+            used.insert(c.group_id);
+    int largest = used.empty() ? 0 : std::max(*used.rbegin(), 0);
+    if (largest < INT_MAX)
+        return largest + 1;
+    int id = 1;
+    while (used.count(id))
+        ++id;
+    return id;
+}
+
+} // namespace
+
 int add_group(std::string_view name)
 {
-    int new_id = 1;
-    for (const contact_group_record& g : contact_group)
-        if (g.in_use && g.id >= new_id)
-            new_id = g.id == INT_MAX ? INT_MAX : g.id + 1;
+    const int new_id = next_group_id();
     auto free = std::find_if(contact_group.begin(), contact_group.end(), [](const contact_group_record& g) { return !g.in_use; });
     if (free == contact_group.end()) {
         message_box_printf("Max groups reached, can not add more.");

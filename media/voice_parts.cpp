@@ -9,6 +9,7 @@
 #include "media/record_sound.h"
 #include "media/sound_queue.h"
 #include "media/voice_receive.h"
+#include "media/voice_state.h"
 
 void install_voice_parts()
 {
@@ -19,6 +20,7 @@ void install_voice_parts()
     set_peer_talk_handler([](const WireHead& head, const char* body, int length) {
         dispatch_talk_message(head.number, body, length, head.address);
     });
+    set_peer_partner_source([] { return g_private_voice_chat != 0 ? g_private_voice_partner_id.load() : -1; });
     for (int number : { MSG_TALK_DATA, MSG_TALK_LPC10, MSG_TALK_LPC10_B, MSG_TALK_Z, MSG_TALK_Z_B, MSG_TALK_SILENCE,
                         MSG_TALK_SILENCE_B, MSG_TALK_DCT_Z, MSG_TALK_DCT_Z_B })
         set_voice_handler(number, [number](const char* body, int length, int field2) {

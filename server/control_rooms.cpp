@@ -940,10 +940,13 @@ void ControlRooms::private_voice(Client& c, int number, int target)
         return refuse(c, number, "no such member in the room");
     send(t->id, number, {}, c.id);
     // The requester sends 85 with 39, the partner answers with 85: once both
-    // have, the one who answered links to the other directly.
+    // have, each hears where the other is, links to it and accepts its link
+    // (a client accepts links only from the partner named to it). The
+    // requester hears first: it is the one likely to be connected to.
     if (number == MSG_PRIVATE_VOICE_85) {
         c.private_voice_to = t->id;
         if (t->private_voice_to == c.id) {
+            out_.private_voice_agreed(t->id, c.id);
             out_.private_voice_agreed(c.id, t->id);
             c.private_voice_to = -1;
             t->private_voice_to = -1;

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -134,6 +135,62 @@ Outcome refused(const record_head& head, int length)
 bool data_fits(std::span<const uint8_t> body, size_t fixed_len, int64_t data_len)
 {
     return body.size() >= fixed_len && data_len >= 0 && static_cast<uint64_t>(data_len) <= body.size() - fixed_len;
+}
+
+// ---- what one playback writes to disk ----
+
+std::atomic<long long> g_disk_limit { playback_disk_limit };
+
+// Used by the playback thread alone; a new playback starts it afresh.
+struct DiskBudget {
+    long long left = playback_disk_limit;
+    bool spent = false;
+};
+DiskBudget& disk_budget()
+{
+    static DiskBudget budget;
+    return budget;
+}
+
+void start_disk_budget() { disk_budget() = DiskBudget { g_disk_limit.load(), false }; }
+
+// From then on nothing more is written; said once.
+void spend_disk_budget()
+{
+    DiskBudget& b = disk_budget();
+    if (!b.spent)
+        dbg_log("g_meeting_record_play_thread: the playback has written the %lld bytes of disk it may; "
+                "later pictures and documents are not written.\n",
+                g_disk_limit.load());
+    b.spent = true;
+}
+
+// Takes bytes from what the playback may still write; false when they do not fit.
+bool take_disk(long long bytes)
+{
+    DiskBudget& b = disk_budget();
+    if (!b.spent && bytes <= b.left) {
+        b.left -= bytes;
+        return true;
+    }
+    spend_disk_budget();
+    return false;
+}
+
+// Unpacks a packed file the playback wrote, within both the file's own limit
+// and what the playback may still write; its size is taken from the budget.
+bool unpack_within_budget(const std::string& z_path, const std::string& out_path, long long file_limit)
+{
+    const long long limit = std::min(file_limit, disk_budget().left);
+    if (z_uncompress_file(z_path, out_path, limit) != 0) {
+        // Cut short by what is left rather than by its own limit: the budget is spent.
+        if (limit < file_limit)
+            spend_disk_budget();
+        return false;
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(out_path, error);
+    return take_disk(error ? limit : static_cast<long long>(size));
 }
 
 bool write_whole_file(const std::string& path, const uint8_t* data, size_t len)
@@ -296,6 +353,8 @@ Outcome play_picture(const record_head& head, std::span<const uint8_t> body)
     if (folder.empty())
         return skipped(head, "no play_back folder");
     std::string z_path = folder + name;
+    if (!take_disk(data_len))
+        return Outcome::go_on;
     if (!write_whole_file(z_path, body.data() + fixed, static_cast<size_t>(data_len)))
         return skipped(head, "the picture file cannot be written");
     PlaybackPictures& pictures = playback_pictures();
@@ -305,9 +364,13 @@ Outcome play_picture(const record_head& head, std::span<const uint8_t> body)
         platform::TimedLockWait lock(pictures.picture_lock(slot), playback_picture_wait_ms);
         if (!lock)
             dbg_log("wait failed in g_meeting_record_play_thread for picture slot %d.\n", slot);
-        unpacked = z_uncompress_file(z_path, z_path + ".jpg", board_bmp_picture_limit);
+        unpacked = unpack_within_budget(z_path, z_path + ".jpg", board_bmp_picture_limit) ? 0 : -1;
     } else {
-        unpacked = z_uncompress_file(z_path, z_path + ".jpg", board_bmp_picture_limit);
+        unpacked = unpack_within_budget(z_path, z_path + ".jpg", board_bmp_picture_limit) ? 0 : -1;
+    }
+    if (unpacked != 0 && disk_budget().spent) {
+        std::remove(z_path.c_str());
+        return Outcome::go_on;
     }
     if (unpacked != 0)
         return skipped(head, "the picture does not unpack");
@@ -465,6 +528,8 @@ Outcome play_document(const record_head& head, std::span<const uint8_t> body)
     std::memcpy(&size, body.data() + 128, 4);
     if (!data_fits(body, fixed, size))
         return skipped(head, "document longer than the body");
+    if (!take_disk(size))
+        return Outcome::go_on;
     std::string z_path;
     std::FILE* f = create_share_file_path(name, z_path);
     if (!f)
@@ -472,8 +537,13 @@ Outcome play_document(const record_head& head, std::span<const uint8_t> body)
     bool ok = std::fwrite(body.data() + fixed, 1, size, f) == size;
     ok = std::fclose(f) == 0 && ok;
     std::string path = z_path.substr(0, z_path.size() - 2);
-    if (!ok || z_uncompress_file(z_path, path, playback_document_limit) != 0)
+    if (!ok || !unpack_within_budget(z_path, path, playback_document_limit)) {
+        if (disk_budget().spent) {
+            std::remove(z_path.c_str());
+            return Outcome::go_on;
+        }
         return skipped(head, "the document does not unpack");
+    }
     if (playback_office_hooks().document_arrived)
         playback_office_hooks().document_arrived(head.type, name);
     uint32_t msg = head.type == record_type_word_doc    ? WM_MY_MSG_WORD_OPEN
@@ -682,6 +752,7 @@ bool is_talk(uint32_t type)
 
 void play_file(std::FILE* file)
 {
+    start_disk_budget();
     playback_pictures().clear();
     post_window_message(WindowSlot::playback_view, WM_MY_MSG_REPAINT);
     RecordReader reader(file);
@@ -1002,6 +1073,8 @@ void set_playback_observer(std::function<void(const PlaybackStep&)> observer)
     std::lock_guard<std::mutex> hold(g_observer_lock);
     g_observer = std::move(observer);
 }
+
+void set_playback_disk_limit(long long bytes) { g_disk_limit = std::max(bytes, 0LL); }
 
 PlaybackOfficeHooks& playback_office_hooks()
 {

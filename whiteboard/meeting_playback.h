@@ -31,6 +31,9 @@ inline constexpr int playback_video_limit = 102400;
 inline constexpr int playback_text_limit = 3999;   // the long-text pool of a page
 inline constexpr int playback_chat_limit = 8172;   // what a live chat body can hold
 inline constexpr long long playback_document_limit = 256LL << 20;
+// What one playback may write to disk in all (pictures and documents, their
+// packed and unpacked files): a recording holds many of each.
+inline constexpr long long playback_disk_limit = 1LL << 30;
 inline constexpr uint32_t playback_wait_cap_ms = 10000;
 inline constexpr uint32_t playback_no_sleep_ms = 200;
 inline constexpr int playback_pause_look_ms = 500;
@@ -103,6 +106,9 @@ bool playback_thread_running();
 // so that a UI thread keeps handling what the thread sends it. False when it
 // had not ended within wait_ms (it is then left to end by itself).
 bool playback_wait_ended(int wait_ms, const std::function<void()>& step = {});
+
+// The limit every later playback starts with; tests set a small one.
+void set_playback_disk_limit(long long bytes);
 
 // What a new playback clears so that nothing of an earlier meeting stays:
 // the chat history, every page, the tiles of both grids with their files,

@@ -240,6 +240,41 @@ TEST_F(Contacts, GroupIdsGrowPastTheLargestAndGroupsWithMembersStay)
     EXPECT_EQ(read_file(group_file_path()), "1|One\n4|Fourth\n3|Three\n");
 }
 
+// A new group never takes an id the files already use: past the largest,
+// or, when that would overflow, the smallest free one.
+TEST_F(Contacts, NewGroupIdIsNeverOneInUse)
+{
+    struct Case {
+        const char* what;
+        std::string groups;
+        std::string contacts;
+        int want;
+    } cases[] = {
+        { "empty", "", "", 1 },
+        { "past the largest", "3|C\n1|A\n", "", 4 },
+        { "the largest possible id", "2147483647|Max\n", "", 1 },
+        { "the largest possible id, low ones taken", "1|A\n2147483647|Max\n2|B\n", "", 3 },
+        { "negative ids are left alone", "-5|Neg\n2147483647|Max\n", "", 1 },
+        { "a contact's group counts as taken", "2147483647|Max\n", "1|a@x|A|B|\n", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_text(group_file_path(), c.groups);
+        write_text(contact_file_path(), c.contacts);
+        ASSERT_EQ(read_group_file(), 0);
+        ASSERT_EQ(read_contact_file(), 0);
+        int id = add_group("New");
+        EXPECT_EQ(id, c.want);
+        // Renaming the new group renames it alone.
+        ASSERT_EQ(rename_group(id, "Renamed"), 0);
+        int renamed = 0;
+        for (const GroupChoice& g : group_choices())
+            renamed += g.name == "Renamed";
+        EXPECT_EQ(renamed, 1);
+        EXPECT_EQ(read_file(group_file_path()), c.groups + std::to_string(c.want) + "|Renamed\n");
+    }
+}
+
 TEST_F(Contacts, TablesRefuseTheOneBeyondTheirSize)
 {
     for (int i = 0; i < group_count; ++i)

@@ -321,13 +321,21 @@ void private_talk(bool peer_link)
     ServerProcess server;
     std::vector<uint8_t> mic = tone_with_pause();
     write_wav(dir.path + "/mic.wav", mic);
-    VoicePeer bob(dir, "bob", server.port(), "file:," + dir.path + "/bob_out", {}, 7);
+    // Bob accepts a link only from the partner announced to him: as his 86
+    // would, it names ann at 127.0.0.1, where nothing listens on port 1, so
+    // the link is the one ann opens.
+    std::vector<std::string> bob_extra;
+    if (peer_link)
+        bob_extra = { "--partner-file", dir.path + "/ann/id", "--peer-connect", "127.0.0.1:1", "--linked-file",
+                      dir.path + "/bob_announced" };
+    VoicePeer bob(dir, "bob", server.port(), "file:," + dir.path + "/bob_out", bob_extra, 7);
     VoicePeer cat(dir, "cat", server.port(), "file:," + dir.path + "/cat_out", {}, 7);
     ASSERT_TRUE(bob.wait_for_id());
     ASSERT_TRUE(cat.wait_for_id());
     std::vector<std::string> extra { "--speak", "--partner-file", bob.id_file() };
     if (peer_link)
-        extra.insert(extra.end(), { "--peer-connect", "127.0.0.1:" + std::to_string(bob.peer_port()) });
+        extra.insert(extra.end(), { "--wait-for", dir.path + "/bob_announced", "--peer-connect",
+                                    "127.0.0.1:" + std::to_string(bob.peer_port()) });
     VoicePeer ann(dir, "ann", server.port(), "file:" + dir.path + "/mic.wav," + dir.path + "/ann_out", extra, 5);
     ASSERT_TRUE(ann.finish());
     ASSERT_TRUE(bob.finish());

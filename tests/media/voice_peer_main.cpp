@@ -151,14 +151,19 @@ int main(int argc, char** argv)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     if (opt.count("--partner-file")) {
-        int partner = read_int_file(opt["--partner-file"], 5000);
+        int partner = read_int_file(opt["--partner-file"], 20000);
         g_private_voice_partner_id = partner;
         g_private_voice_chat = partner >= 0 ? 1 : 0;
+        // The partner links only once this side accepts its link.
+        if (opt.count("--wait-for"))
+            read_int_file(opt["--wait-for"], 20000);
         if (opt.count("--peer-connect")) {
-            // What the server's 86 would do: link straight to the partner.
+            // What the server's 86 would do: announce the partner and link straight to it.
             std::string address = opt["--peer-connect"];
             peer_connect(partner, address.data(), static_cast<int>(address.size()));
         }
+        if (opt.count("--linked-file"))
+            std::ofstream(opt["--linked-file"]) << partner << "\n";
     }
     if (opt.count("--request-private")) {
         // As the members page starts private voice chat with a member.

@@ -1,5 +1,5 @@
 // Sending talk blocks on the voice connection and over peer links, and the
-// peer links themselves: hello, garbage, peers that go away.
+// peer links themselves: hello, strangers, garbage, idle links, peers that go away.
 #include "core/connections.h"
 #include "core/global_state.h"
 #include "core/meeting_record.h"
@@ -7,6 +7,7 @@
 #include "core/peer_links.h"
 #include "core/settings.h"
 #include "media/record_sound.h"
+#include "media/voice_parts.h"
 #include "media/voice_receive.h"
 #include "media/voice_codec.h"
 #include "media/voice_state.h"
@@ -202,33 +203,41 @@ TEST_F(VoiceConnection, PeerThatNeverAcceptsGivesUpSoonAndVoiceGoesThroughTheSer
 namespace {
 
 // A peer server on a free loopback port, started once per process: every
-// case of one program talks to the server the first case started.
+// case of one program talks to the server the first case started. The voice
+// parts are installed as in the program, so that the conversation of the
+// members page (g_private_voice_*) decides whose links and talk count.
 class PeerLinks : public ::testing::Test {
 protected:
     void SetUp() override
     {
         static uint16_t server_port = 0;
+        install_voice_parts();
         set_peer_talk_handler([this](const WireHead& h, const char* body, int len) {
             std::lock_guard<std::mutex> hold(lock);
             talk.emplace_back(h, std::string(body, static_cast<size_t>(len)));
         });
+        peer_forget_partner();
+        g_private_voice_chat = 0;
+        g_private_voice_partner_id = -1;
         if (server_port == 0) {
             port = static_cast<uint16_t>(peer_listen_port());  // TempHome gave this program its own
             ASSERT_EQ(start_peer_threads(), 0);
-            uint32_t taken_before = slots_taken();
+            // Nobody is announced: the probes are refused at once.
             ASSERT_TRUE(eventually([this] { return listening(); }, 10000));
-            // The probe that got through is accepted as a peer and goes again;
-            // wait for both, so that it cannot take a slot during the case.
-            ASSERT_TRUE(eventually([taken_before] { return slots_taken() == taken_before + 1 && slots_in_use() == 0; }));
             server_port = port;
         }
         port = server_port;
         ASSERT_TRUE(eventually([] { return slots_in_use() == 0; }));
         g_my_customer_id = 21;
         g_audio_quality = 2;
+        g_talk_allowed = 0;
     }
     void TearDown() override
     {
+        set_peer_idle_timeout_ms(peer_idle_timeout_ms);
+        peer_forget_partner();
+        g_private_voice_chat = 0;
+        g_private_voice_partner_id = -1;
         // Links a case left open would hold slots in the next case. A reader
         // frees its slot once the link is shut; a slot nothing was read
         // from has no reader and is freed here.
@@ -240,29 +249,24 @@ protected:
         EXPECT_TRUE(eventually([] { return slots_in_use() == 0; }));
         set_peer_talk_handler(nullptr);
     }
-    // How often a slot was taken, over all slots.
-    static uint32_t slots_taken()
+    // What the server's 86 does for a partner at host whose port nobody
+    // listens on: the partner is announced, the link to it fails at once.
+    static void announce(int partner_id, const std::string& host = "127.0.0.1")
     {
-        uint32_t n = 0;
-        for (auto& s : g_peer_slots)
-            n += s.generation;
-        return n;
+        std::string address = host + ":" + std::to_string(unused_loopback_port());
+        EXPECT_EQ(peer_connect(partner_id, address.data(), static_cast<int>(address.size())), -1);
+    }
+    static void converse_with(int partner_id)
+    {
+        g_private_voice_partner_id = partner_id;
+        g_private_voice_chat = 1;
     }
     bool listening() const
     {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        // With nobody listening, a probe whose own port happens to be the
-        // peer port connects to itself.
-        sockaddr_in own {};
-        socklen_t own_len = sizeof own;
-        ok = ok && ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &own_len) == 0 && own.sin_port != a.sin_port;
-        ::close(fd);
-        return ok;
+        int fd = raw_peer();
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
     }
     int raw_peer() const
     {
@@ -271,14 +275,48 @@ protected:
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        // With nobody listening, a probe whose own port happens to be the
+        // peer port connects to itself.
+        sockaddr_in own {};
+        socklen_t own_len = sizeof own;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &own_len) != 0 || own.sin_port == a.sin_port) {
             ::close(fd);
             return -1;
         }
         return fd;
     }
+    // A peer that connects and says hello as claimed_id.
+    int hello_peer(int claimed_id) const
+    {
+        int fd = raw_peer();
+        if (fd >= 0)
+            write_bytes(fd, scrambled_message(WireHead { 0, claimed_id, MSG_PEER_HELLO, 0 }, ""));
+        return fd;
+    }
+    static std::string talk_block(int talker)
+    {
+        return scrambled_message(WireHead { 0, talker, MSG_TALK_DCT_Z_B, 10 }, "   2:zzzzz");
+    }
+    // Until this client closes the link at fd; what arrived meanwhile
+    // (keep-alives, talk) is read and kept.
+    static bool closed_by_client(int fd, std::string* arrived = nullptr, int wait_ms = 20000)
+    {
+        for (int waited = 0; waited < wait_ms; waited += 20) {
+            pollfd p { fd, POLLIN, 0 };
+            if (::poll(&p, 1, 20) != 1)
+                continue;
+            char piece[4096];
+            ssize_t n = ::recv(fd, piece, sizeof piece, 0);
+            if (n <= 0)
+                return true;
+            if (arrived)
+                arrived->append(piece, static_cast<size_t>(n));
+        }
+        return false;
+    }
     template <typename F>
-    static bool eventually(F f, int wait_ms = 3000)
+    static bool eventually(F f, int wait_ms = 5000)
     {
         for (int i = 0; i < wait_ms / 10; ++i) {
             if (f())
@@ -309,22 +347,29 @@ protected:
 
 TEST_F(PeerLinks, LinkToSelfCarriesHelloAndPrivateTalk)
 {
+    // Talking privately with oneself: the accepted end hears the hello of
+    // the very partner announced, from its address.
+    converse_with(21);
     std::string address = "127.0.0.1:" + std::to_string(port);
-    ASSERT_EQ(peer_connect(30, address.data(), static_cast<int>(address.size())), 0);
-    EXPECT_EQ(peer_slot_index(30), 0);
-    // The accepted end learns who we are from the hello.
-    ASSERT_TRUE(eventually([] { return peer_slot_exists(21) == 1; }));
-    int accepted = peer_slot_index(21);
-    ASSERT_GT(accepted, 0);
-    EXPECT_NE(g_peer_slots[static_cast<size_t>(accepted)].port.load(), port);  // the peer's source port
+    ASSERT_EQ(peer_connect(21, address.data(), static_cast<int>(address.size())), 0);
+    EXPECT_EQ(peer_slot_index(21), 0);
+    auto accepted_end = [] {
+        for (size_t i = 0; i < g_peer_slots.size(); ++i)
+            if (g_peer_slots[i].accepted && g_peer_slots[i].customer_id == 21)
+                return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_TRUE(eventually([&] { return accepted_end() > 0; }));
+    EXPECT_NE(g_peer_slots[static_cast<size_t>(accepted_end())].port.load(), port);  // the peer's source port
     EXPECT_EQ(g_peer_slots[0].port.load(), port);
     // A second 86 for the same peer changes nothing.
-    EXPECT_EQ(peer_connect(30, address.data(), static_cast<int>(address.size())), 0);
-    EXPECT_EQ(slots_in_use(), 2);
+    auto links_of_21 = [] {
+        return std::count_if(g_peer_slots.begin(), g_peer_slots.end(), [](const Cpeer_slot& s) { return s.in_use && s.customer_id == 21; });
+    };
+    EXPECT_EQ(links_of_21(), 2);
+    EXPECT_EQ(peer_connect(21, address.data(), static_cast<int>(address.size())), 0);
+    EXPECT_EQ(links_of_21(), 2);
 
-    g_talk_allowed = 0;
-    g_private_voice_chat = 1;
-    g_private_voice_partner_id = 30;
     std::vector<uint8_t> coded = sound_block();
     send_talk_data(coded.data(), static_cast<int>(coded.size()), 1);
     send_talk_data(coded.data(), static_cast<int>(coded.size()), 0);
@@ -342,6 +387,8 @@ TEST_F(PeerLinks, MappedAndPlainAddressesWithAPortReachThePeer)
     const std::string forms[] = { "127.0.0.1:" + std::to_string(port), "::ffff:127.0.0.1:" + std::to_string(port) };
     int peer_id = 40;
     for (const std::string& address : forms) {
+        g_my_customer_id = peer_id;  // the accepted end of the link to self hears its partner
+        converse_with(peer_id);
         ASSERT_EQ(peer_connect(peer_id, address.data(), static_cast<int>(address.size())), 0) << address;
         int index = peer_slot_index(peer_id);
         ASSERT_GE(index, 0) << address;
@@ -376,52 +423,176 @@ TEST(PeerAddress, SplitsAtTheLastColonAndUnmapsIPv4)
     }
 }
 
-TEST_F(PeerLinks, GarbageAndPeersThatCloseMidMessageFreeTheirSlots)
+// Whoever reaches the port without being the partner the server announced,
+// from the address it announced, gets no link: it cannot make this client
+// play sound, nor receive the private voice meant for the partner.
+TEST_F(PeerLinks, StrangersAreRefusedAndNeitherPlayNorHear)
 {
+    struct Case {
+        const char* what;
+        int conversation;      // the partner of the standing conversation, -1: none
+        int announced;         // the partner of the 86, -1: none
+        const char* host;      // where the 86 says the partner is
+        int claimed;           // what the stranger's hello names
+    };
+    const Case cases[] = {
+        { "no conversation, nobody announced", -1, -1, "", 50 },
+        { "conversation before its 86, another id claimed", 50, -1, "", 4242 },
+        { "the partner announced, another id claimed", 50, 50, "127.0.0.1", 4242 },
+        { "the partner's id from another address", 50, 50, "127.0.0.2", 50 },
+    };
+    g_talk_allowed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        peer_forget_partner();
+        if (c.announced >= 0)
+            announce(c.announced, c.host);
+        if (c.conversation >= 0)
+            converse_with(c.conversation);
+        int stranger = hello_peer(c.claimed);
+        ASSERT_GE(stranger, 0);
+        // It talks as the partner, as itself and as anybody.
+        for (int talker : { c.claimed, 50, 4242 })
+            write_bytes(stranger, talk_block(talker));
+        // What the partner is sent meanwhile must not reach it.
+        std::vector<uint8_t> coded = sound_block();
+        send_talk_data(coded.data(), static_cast<int>(coded.size()), 1);
+        std::string arrived;
+        EXPECT_TRUE(closed_by_client(stranger, &arrived));
+        ::close(stranger);
+        EXPECT_EQ(arrived, "");
+        EXPECT_EQ(talk_count(), 0u);
+        EXPECT_EQ(peer_slot_exists(c.claimed), 0);
+        EXPECT_EQ(peer_slot_exists(50), 0);
+        size_t refused = 0;
+        for (const std::string& line : log.lines())
+            refused += line.find("refused") != std::string::npos;
+        EXPECT_EQ(refused, 1u);
+        g_private_voice_chat = 0;
+        g_private_voice_partner_id = -1;
+        EXPECT_TRUE(eventually([] { return slots_in_use() == 0; }));
+    }
+}
+
+TEST_F(PeerLinks, ThePartnersLinkCarriesOnlyThePartnersTalkWhileTheConversationStands)
+{
+    converse_with(50);
+    announce(50);
+    int partner = hello_peer(50);
+    ASSERT_GE(partner, 0);
+    ASSERT_TRUE(eventually([] { return peer_slot_exists(50) == 1; }));
+
+    // Talk under another id on the partner's link is not played.
+    write_bytes(partner, talk_block(4242));
+    write_bytes(partner, talk_block(50));
+    ASSERT_TRUE(eventually([&] { return talk_count() >= 1; }));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ASSERT_EQ(talk.size(), 1u);
+        EXPECT_EQ(talk[0].first.address, 50);
+    }
+
+    // A stranger naming another id is refused; the private voice goes to the partner.
+    int stranger = hello_peer(4242);
+    ASSERT_GE(stranger, 0);
+    EXPECT_TRUE(closed_by_client(stranger));
+    ::close(stranger);
+    std::vector<uint8_t> coded = sound_block();
+    send_talk_data(coded.data(), static_cast<int>(coded.size()), 1);
+    bool block_arrived = false;
+    for (int i = 0; i < 20 && !block_arrived; ++i) {
+        auto [head, body] = next_wire_message(partner);
+        ASSERT_FALSE(head.empty());
+        block_arrived = head.substr(0, 15) == "   0:  21: 617:";
+    }
+    EXPECT_TRUE(block_arrived);
+
+    // When the conversation ends, its link goes, and talk on it is no longer played.
+    g_private_voice_chat = 0;
+    g_private_voice_partner_id = -1;
+    write_bytes(partner, talk_block(50));
+    EXPECT_TRUE(closed_by_client(partner));
+    ::close(partner);
+    EXPECT_TRUE(eventually([] { return slots_in_use() == 0; }));
+    EXPECT_EQ(talk_count(), 1u);
+}
+
+TEST_F(PeerLinks, StrangersDoNotPushThePartnersLinkOut)
+{
+    converse_with(50);
+    announce(50);
+    int partner = hello_peer(50);
+    ASSERT_TRUE(eventually([] { return peer_slot_exists(50) == 1; }));
+    std::vector<int> strangers;
+    for (int i = 0; i < peer_slot_count + 3; ++i) {
+        strangers.push_back(raw_peer());
+        ASSERT_GE(strangers.back(), 0);
+    }
+    // The last of them got a slot or was turned away: the peer server is past them all.
+    int late = raw_peer();
+    ASSERT_GE(late, 0);
+    ASSERT_TRUE(eventually([] { return slots_in_use() == peer_slot_count; }));
+    EXPECT_EQ(peer_slot_exists(50), 1);
+    write_bytes(partner, talk_block(50));
+    EXPECT_TRUE(eventually([&] { return talk_count() == 1; }));
+    for (int fd : strangers)
+        ::close(fd);
+    ::close(late);
+    ::close(partner);
+}
+
+// A link that brings nothing is closed after the idle limit, while this
+// client keeps its own side of a bound link alive; garbage is logged once
+// per link, however much of it comes.
+TEST_F(PeerLinks, IdleLinksTimeOutAndGarbageIsLoggedOncePerLink)
+{
+    set_peer_idle_timeout_ms(600);
+    converse_with(50);
+    announce(50);
     LogCapture log;
+    int silent = raw_peer();
+    int partner = hello_peer(50);
     int garbage = raw_peer();
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(partner, 0);
     ASSERT_GE(garbage, 0);
-    ASSERT_TRUE(eventually([] { return slots_in_use() == 1; }));
-    write_bytes(garbage, "this is not a wire head at all, not even close");
-    ASSERT_TRUE(eventually([&] { return log.contains("g_peer_one_client_thread command format error at:4.\n"); }));
-    ::close(garbage);
+    std::string junk(200 * 1024, 'x');
+    for (size_t i = 0; i < junk.size(); i += 7)
+        junk[i] = static_cast<char>('a' + i % 26);
+    write_bytes(garbage, junk);
+
+    EXPECT_TRUE(closed_by_client(silent));
+    std::string to_partner;
+    EXPECT_TRUE(closed_by_client(partner, &to_partner));
+    EXPECT_TRUE(closed_by_client(garbage));
+    EXPECT_NE(to_partner.find(format_wire_head(WireHead { 0, 0, MSG_KEEP_ALIVE, 0 })), std::string::npos);
+    for (int fd : { silent, partner, garbage })
+        ::close(fd);
     EXPECT_TRUE(eventually([] { return slots_in_use() == 0; }));
 
-    int half = raw_peer();
-    ASSERT_TRUE(eventually([] { return slots_in_use() == 1; }));
-    write_bytes(half, scrambled_message(WireHead { 0, 44, 617, 100 }, std::string(100, 'q')).substr(0, 40));
+    size_t fault_lines = 0;
+    for (const std::string& line : log.lines())
+        fault_lines += line.find("malformed") != std::string::npos || line.find("format error") != std::string::npos
+            || line.find("content is") != std::string::npos || line.find("skipped a body") != std::string::npos;
+    EXPECT_EQ(fault_lines, 1u);
+}
+
+TEST_F(PeerLinks, PeersThatCloseMidMessageFreeTheirSlots)
+{
+    converse_with(50);
+    announce(50);
+    int half = hello_peer(50);
+    ASSERT_TRUE(eventually([] { return peer_slot_exists(50) == 1; }));
+    write_bytes(half, scrambled_message(WireHead { 0, 50, 617, 100 }, std::string(100, 'q')).substr(0, 40));
     ::close(half);
     EXPECT_TRUE(eventually([] { return slots_in_use() == 0; }));
     EXPECT_EQ(talk_count(), 0u);
 
-    int overlong = raw_peer();
-    write_bytes(overlong, scrambled_message(WireHead { 0, 44, MSG_PEER_HELLO, 0 }, ""));
-    ASSERT_TRUE(eventually([] { return peer_slot_exists(44) == 1; }));
-    ::close(overlong);
-    EXPECT_TRUE(eventually([] { return peer_slot_exists(44) == 0 && slots_in_use() == 0; }));
-}
-
-TEST_F(PeerLinks, EleventhLinkReplacesTheOldest)
-{
-    std::vector<int> peers;
-    for (int i = 0; i < 10; ++i) {
-        peers.push_back(raw_peer());
-        write_bytes(peers.back(), scrambled_message(WireHead { 0, 300 + i, MSG_PEER_HELLO, 0 }, ""));
-        ASSERT_TRUE(eventually([i] { return peer_slot_exists(300 + i) == 1; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    // Peer 300 has the oldest activity; keep the others fresh.
-    for (int i = 1; i < 10; ++i)
-        write_bytes(peers[static_cast<size_t>(i)], scrambled_message(WireHead { 0, 300 + i, 999, 0 }, ""));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    int eleventh = raw_peer();
-    write_bytes(eleventh, scrambled_message(WireHead { 0, 400, MSG_PEER_HELLO, 0 }, ""));
-    ASSERT_TRUE(eventually([] { return peer_slot_exists(400) == 1; }));
-    EXPECT_EQ(peer_slot_exists(300), 0);
-    EXPECT_EQ(peer_slot_exists(305), 1);
-    for (int fd : peers)
-        ::close(fd);
-    ::close(eleventh);
+    int unbound = raw_peer();
+    ASSERT_TRUE(eventually([] { return slots_in_use() == 1; }));
+    ::close(unbound);
+    EXPECT_TRUE(eventually([] { return slots_in_use() == 0; }));
 }
 
 TEST(PeerPort, SettingNamesThePortElse8199)

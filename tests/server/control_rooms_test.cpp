@@ -598,9 +598,10 @@ TEST_F(Rooms, PrivateVoiceLinksOnceBothSidesSent85)
     rooms.handle(3, 2, MSG_PRIVATE_VOICE_85, "");
     EXPECT_TRUE(out.links.empty());
     rooms.handle(2, 1, MSG_PRIVATE_VOICE_85, "");  // ben answers ann
-    EXPECT_EQ(out.links, (std::vector<std::pair<int, int>> { { 2, 1 } }));
+    // Each hears of the other, the asker first: each accepts only the link of the partner named to it.
+    EXPECT_EQ(out.links, (std::vector<std::pair<int, int>> { { 1, 2 }, { 2, 1 } }));
     rooms.handle(2, 1, MSG_PRIVATE_VOICE_85, "");  // once per agreement
-    EXPECT_EQ(out.links.size(), 1u);
+    EXPECT_EQ(out.links.size(), 2u);
 }
 
 TEST_F(Rooms, AServerWithoutAListStillEndsItSoTheAskerStopsWaiting)

@@ -282,14 +282,17 @@ TEST(DualStackServer, PeerLinkAddressOfAnIPv4ClientIsDotted)
             ASSERT_EQ(p->connect("127.0.0.1", server.port(), true), 0);
             ASSERT_GT(p->join_room("r"), 0);
         }
-        // Each names the other with 85: the one who answered links to the asker.
+        // Each names the other with 85: then each links to the other.
         ASSERT_EQ(asker.send(PeerChannel::main, MSG_PRIVATE_VOICE_85, partner.customer_id()), 0);
         ASSERT_TRUE(partner.await_number(MSG_PRIVATE_VOICE_85));
         ASSERT_EQ(partner.send(PeerChannel::main, MSG_PRIVATE_VOICE_85, asker.customer_id()), 0);
-        auto open = partner.await_number(MSG_PEER_OPEN);
-        ASSERT_TRUE(open);
-        EXPECT_EQ(open->head.address, asker.customer_id());
-        EXPECT_EQ(open->body.rfind("127.0.0.1", 0), 0u) << open->body;
+        // Both hear where the other is.
+        for (auto [to, other] : { std::pair { &partner, &asker }, std::pair { &asker, &partner } }) {
+            auto open = to->await_number(MSG_PEER_OPEN);
+            ASSERT_TRUE(open);
+            EXPECT_EQ(open->head.address, other->customer_id());
+            EXPECT_EQ(open->body.rfind("127.0.0.1", 0), 0u) << open->body;
+        }
     }
     server.stop();
     thread.join();

@@ -747,6 +747,40 @@ TEST_F(MeetingPlayback, APictureTakesOneSlotByNameAndThe101stIsWrittenButNotShow
     EXPECT_TRUE(log.contains("g_meeting_record_play_thread: 100 pictures shown, member99 is not.\n"));
 }
 
+// Every picture and document is bounded when unpacked; what one playback
+// writes in all is bounded too, and the rest is refused with one line.
+TEST_F(MeetingPlayback, OnePlaybackWritesNoMoreThanItsDiskLimitInAll)
+{
+    use_pace_clock();
+    const long long limit = 40000;
+    set_playback_disk_limit(limit);
+    // Bytes that do not compress: each picture costs about twice its size.
+    std::string noise(3000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    for (int i = 0; i < 20; ++i)
+        append(record_type_picture, picture_body("p" + std::to_string(i),
+                                                 read_file(gz_file(home.root(), "p", noise + std::to_string(i)))));
+    play();
+    set_playback_disk_limit(playback_disk_limit);
+
+    long long written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.user_folder() + "play_back"))
+        written += static_cast<long long>(entry.file_size());
+    EXPECT_LE(written, limit);
+    EXPECT_GT(written, limit / 2);
+    EXPECT_EQ(read_file(home.user_folder() + "play_back/p0.jpg"), noise + "0");
+    EXPECT_FALSE(file_exists(home.user_folder() + "play_back/p19.jpg"));
+    EXPECT_FALSE(file_exists(home.user_folder() + "play_back/p19"));
+    size_t lines = 0;
+    for (const std::string& line : log.lines())
+        lines += line.find("disk") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}
+
 // ---- talk ----
 
 // A transform-coded talk block of n samples of a tone, as the sender records it.
