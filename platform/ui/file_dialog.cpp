@@ -1,7 +1,10 @@
 #include "platform/ui/file_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QTreeView>
@@ -31,6 +34,38 @@ void fit_columns_when_shown(QFileDialog& dialog)
     });
 }
 
+QString documents_folder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+QString& last_folder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Where a dialog opens: a start with a folder as given; a bare name or
+// nothing in the folder last used, else the user's documents, never the
+// working folder (under a source tree that would collect recordings).
+QString start_path(const QString& start)
+{
+    if (!start.isEmpty() && QFileInfo(start).isAbsolute())
+        return start;
+    QString folder = last_folder().isEmpty() ? documents_folder() : last_folder();
+    return start.isEmpty() ? folder : QDir(folder).filePath(start);
+}
+
+QString chosen(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    QString path = dialog.selectedFiles().first();
+    last_folder() = QFileInfo(path).absolutePath();
+    return path;
+}
+
 } // namespace
 
 QString qt_name_filters(const QString& program_filter)
@@ -39,8 +74,10 @@ QString qt_name_filters(const QString& program_filter)
     QStringList labels;
     // Pairs of label and pattern; the label already names the pattern.
     for (int i = 0; i + 1 < parts.size(); i += 2) {
+        // Qt takes "*.*" as the suffix ".*" and would put it on the name
+        // typed: every file matches "*".
         if (!parts[i].isEmpty())
-            labels << parts[i];
+            labels << QString(parts[i]).replace("(*.*)", "(*)");
     }
     return labels.join(";;");
 }
@@ -51,15 +88,13 @@ QString choose_save_file(QWidget* parent, const QString& program_filter, const Q
     QString filters = qt_name_filters(program_filter);
     if (answer())
         return answer()(filters, true);
-    QFileDialog dialog(parent, QString(), start);
+    QFileDialog dialog(parent, QString(), start_path(start));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filters);
     dialog.setDefaultSuffix(default_suffix);
     fit_columns_when_shown(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return chosen(dialog);
 }
 
 QString choose_open_file(QWidget* parent, const QString& program_filter, const QString& start)
@@ -67,14 +102,12 @@ QString choose_open_file(QWidget* parent, const QString& program_filter, const Q
     QString filters = qt_name_filters(program_filter);
     if (answer())
         return answer()(filters, false);
-    QFileDialog dialog(parent, QString(), start);
+    QFileDialog dialog(parent, QString(), start_path(start));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(filters);
     fit_columns_when_shown(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return chosen(dialog);
 }
 
 void set_file_dialog_answer(std::function<QString(const QString& filters, bool save)> a) { answer() = std::move(a); }

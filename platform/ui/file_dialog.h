@@ -8,12 +8,14 @@
 
 #include <functional>
 
-// "A (*.a)|*.a|B (*.b)|*.b||" as Qt's "A (*.a);;B (*.b)".
+// "A (*.a)|*.a|B (*.b)|*.b||" as Qt's "A (*.a);;B (*.b)"; "All Files (*.*)"
+// becomes "All Files (*)".
 QString qt_name_filters(const QString& program_filter);
 
 // The save dialog: confirms overwriting; a name typed without a suffix gets
 // default_suffix. An empty text when the user cancels. start names the file
-// (or folder) the dialog opens at; without it, the folder it was last left in.
+// (or folder) the dialog opens at; a bare name or none opens in the folder a
+// dialog was last left in, at first the user's documents.
 QString choose_save_file(QWidget* parent, const QString& program_filter, const QString& default_suffix,
                          const QString& start = {});
 QString choose_open_file(QWidget* parent, const QString& program_filter, const QString& start = {});

@@ -13,9 +13,7 @@
 #include "whiteboard/ui/board_picture_upload.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -35,15 +33,8 @@ bool path_fits(const std::string& path)
     return false;
 }
 
-// The dialogs open at the page's file, else in the user's documents.
-QString dialog_start(int board)
-{
-    std::string path = page_path(board);
-    if (!path.empty())
-        return QString::fromStdString(path);
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documents).exists() ? documents : QDir::homePath();
-}
+// The dialogs open at the page's file, else where file dialogs open.
+QString dialog_start(int board) { return QString::fromStdString(page_path(board)); }
 
 } // namespace
 

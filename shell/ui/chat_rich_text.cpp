@@ -2,10 +2,10 @@
 
 #include "core/dbg_log.h"
 #include "core/message_box.h"
+#include "platform/ui/file_dialog.h"
 #include "shell/ui/choose_save_format_dlg.h"
 #include "shell/ui/text_box.h"
 
-#include <QFileDialog>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -26,16 +26,6 @@ std::function<std::string(const ChatSaveFormat&)>& path_answer()
 {
     static std::function<std::string(const ChatSaveFormat&)> answer;
     return answer;
-}
-
-// "Name (*.x)|*.x|All Files (*.*)|*.*||" as the toolkit's "Name (*.x);;All Files (*)".
-QString qt_filter(const char* filter)
-{
-    QStringList parts = QString::fromUtf8(filter).split('|', Qt::SkipEmptyParts);
-    QStringList names;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        names << QString(parts[i]).replace("(*.*)", "(*)");
-    return names.join(";;");
 }
 
 bool write_bytes(const std::string& path, const std::string& bytes)
@@ -142,13 +132,8 @@ void save_chat_contents(QWidget* parent, const QTextEdit& edit)
     if (path_answer()) {
         path = path_answer()(*format);
     } else {
-        QFileDialog dialog(parent);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(qt_filter(format->filter));
-        dialog.setDefaultSuffix(format->extension);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().first().toStdString();
+        path = choose_save_file(parent, QString::fromUtf8(format->filter), QString::fromUtf8(format->extension))
+                   .toStdString();
     }
     if (path.empty())
         return;

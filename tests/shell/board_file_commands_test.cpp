@@ -96,7 +96,7 @@ TEST_F(BoardFileCommands, SaveOpenAndSaveAsWorkOnTheCurrentPageWithTheWhiteboard
     // Save without a file name asks for one.
     trigger(cmd::board_save);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].first, "White Board Files (*.bod);;All Files (*.*)");
+    EXPECT_EQ(asked[0].first, "White Board Files (*.bod);;All Files (*)");
     EXPECT_TRUE(asked[0].second);
     EXPECT_EQ(page_path(), home.root() + "/plan.bod");
     EXPECT_EQ(file_size_of(home.root() + "/plan.bod"), 377534 + 44);
@@ -116,7 +116,7 @@ TEST_F(BoardFileCommands, SaveOpenAndSaveAsWorkOnTheCurrentPageWithTheWhiteboard
     EXPECT_EQ(g_board[0].visible_count, 0);
     answer = QString::fromStdString(home.root() + "/plan.bod");
     trigger(cmd::board_open);
-    EXPECT_EQ(asked.back(), std::make_pair(QString("White Board Files (*.bod);;All Files (*.*)"), false));
+    EXPECT_EQ(asked.back(), std::make_pair(QString("White Board Files (*.bod);;All Files (*)"), false));
     EXPECT_EQ(g_board[0].visible_count, 2);
     EXPECT_EQ(page_path(), home.root() + "/plan.bod");
     // A file that is not one changes nothing, its name neither.

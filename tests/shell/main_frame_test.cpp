@@ -645,7 +645,7 @@ TEST_F(MainFrameTest, RecordingStartsPausesResumesAndStops)
     EXPECT_FALSE(r.action(cmd::record_pause)->isEnabled());
     EXPECT_FALSE(r.action(cmd::record_stop)->isEnabled());
     r.action(cmd::record_start)->trigger();
-    EXPECT_EQ(asked_filters, "Meeting Record Files (*.mrd);;All Files (*.*)");
+    EXPECT_EQ(asked_filters, "Meeting Record Files (*.mrd);;All Files (*)");
     EXPECT_EQ(g_record_on, 1);
     EXPECT_EQ(read_file(path).size(), record_file_head_len);
     EXPECT_FALSE(r.action(cmd::record_start)->isEnabled());
@@ -813,7 +813,7 @@ TEST_F(MainFrameTest, PlayPauseAndStopFollowThePlaybackAndClearAnEarlierMeeting)
     });
     commands.trigger(cmd::play_record);
     pump(200);
-    EXPECT_EQ(asked_filters, "Meeting Record Files (*.mrd);;All Files (*.*)");
+    EXPECT_EQ(asked_filters, "Meeting Record Files (*.mrd);;All Files (*)");
     EXPECT_EQ(g_play_on.load(), 1);
     EXPECT_EQ(g_board[3].visible_count, 0);
     QString chat = chat_view()->rich_edit()->toPlainText();

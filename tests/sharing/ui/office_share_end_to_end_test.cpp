@@ -268,9 +268,9 @@ TEST_F(OfficeShareEndToEnd, EachKindIsDownloadedFollowedRecordedAndEndsWhenTheSh
         const char* notice;  // with bob's local name
     };
     const Share shares[] = {
-        { OfficeKind::presentation, "deck.ppt", "Power Point Files (*.ppt);;All Files (*.*)", "ann is sharing PowerPoint:\n%s." },
-        { OfficeKind::text, "letter.doc", "Word Files (*.doc);;All Files (*.*)", "ann is sharing Word:\n%s" },
-        { OfficeKind::sheet, "figures.xls", "Excel Files (*.xls);;All Files (*.*)", "ann is sharing Excel:\n%s." },
+        { OfficeKind::presentation, "deck.ppt", "Power Point Files (*.ppt);;All Files (*)", "ann is sharing PowerPoint:\n%s." },
+        { OfficeKind::text, "letter.doc", "Word Files (*.doc);;All Files (*)", "ann is sharing Word:\n%s" },
+        { OfficeKind::sheet, "figures.xls", "Excel Files (*.xls);;All Files (*)", "ann is sharing Excel:\n%s." },
     };
     for (const Share& s : shares) {
         SCOPED_TRACE(s.name);
