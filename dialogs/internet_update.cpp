@@ -21,9 +21,9 @@ std::string update_keyring_path()
 UpdateTarget update_target()
 {
     UpdateTarget target;
-    target.host = web_host_name();
+    target.host = package_host_name();
     target.port = web_host_port();
-    target.authority = web_host_authority();
+    target.authority = package_authority();
     std::string user;
     if (get_user_folder(user) == 0)
         target.folder = user + "install/";

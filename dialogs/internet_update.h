@@ -9,7 +9,7 @@
 // Total, received and the cancel flag of the one update download.
 extern UpdateProgress g_update_progress;
 
-// The web host of the settings, the user folder's "install/", and the
+// The package's web host (never a conference server's), the user folder's "install/", and the
 // update keyring: TAMBLO_UPDATE_KEYRING from the environment, else the one
 // chosen when the program was built.
 UpdateTarget update_target();
