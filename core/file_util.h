@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file helpers: sizes, appending a file to an open one, gzip.
+// Whole-file helpers: sizes, appending a file to an open one, gzip, files
+// of a name of their own, and locks between downloads.
 
 #include <cstdio>
 #include <string>
@@ -18,3 +19,25 @@ int z_compress_file(const std::string& in_path, const std::string& out_path);
 // out_limit (when not negative) bounds the plain bytes: a file that would
 // grow beyond it fails and its partial output is removed.
 int z_uncompress_file(const std::string& in_path, const std::string& out_path, long long out_limit = -1);
+
+// Creates a new file "<folder><prefix>XXXXXX<suffix>" (six random
+// characters) that did not exist before (O_EXCL, mode 0600): a name nobody
+// else writes to, and no link followed. Its descriptor, with path set; -1
+// when it cannot be made.
+int create_unique_file(const std::string& folder, const std::string& prefix, const std::string& suffix, std::string& path);
+
+// An exclusive flock on the file at path (created when missing, never through
+// a link), held while the object lives. busy() when another holds it.
+class ExclusiveFileLock {
+public:
+    explicit ExclusiveFileLock(const std::string& path);
+    ~ExclusiveFileLock();
+    ExclusiveFileLock(const ExclusiveFileLock&) = delete;
+    ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};

@@ -3209,5 +3209,9 @@ The high the Video FrameRate, the higher the bandwidth usage.</source>
             <source>The update package is not signed with the update key.</source>
             <translation>更新包未使用更新密钥签名。</translation>
         </message>
+        <message>
+            <source>Another download of the update is running.</source>
+            <translation>另一个更新下载正在进行。</translation>
+        </message>
     </context>
 </TS>
