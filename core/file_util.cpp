@@ -145,6 +145,21 @@ int z_uncompress_file(const std::string& in_path, const std::string& out_path, l
     return result;
 }
 
+bool local_path_fits(std::string_view path)
+{
+    if (path.size() > local_path_limit)
+        return false;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end - start > local_name_limit)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 int create_unique_file(const std::string& folder, const std::string& prefix, const std::string& suffix, std::string& path)
 {
     std::string pattern = folder + prefix + "XXXXXX" + suffix;

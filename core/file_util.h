@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // Size in bytes; on failure shows "get file size failed in file_get_size" and returns -1.
 long long file_get_size(const std::string& path);
@@ -19,6 +20,15 @@ int z_compress_file(const std::string& in_path, const std::string& out_path);
 // out_limit (when not negative) bounds the plain bytes: a file that would
 // grow beyond it fails and its partial output is removed.
 int z_uncompress_file(const std::string& in_path, const std::string& out_path, long long out_limit = -1);
+
+// What a path on this system holds: 4095 bytes in all, 255 in each name.
+inline constexpr size_t local_path_limit = 4095;
+inline constexpr size_t local_name_limit = 255;
+inline constexpr const char* local_path_too_long_text =
+    "The path is longer than this system allows (4095 bytes, and 255 for each name in it).";
+// Whether the system can hold path as it is; a path that does not fit is
+// refused whole, never cut (a cut one names another file).
+bool local_path_fits(std::string_view path);
 
 // Creates a new file "<folder><prefix>XXXXXX<suffix>" (six random
 // characters) that did not exist before (O_EXCL, mode 0600): a name nobody

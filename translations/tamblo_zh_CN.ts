@@ -3213,5 +3213,9 @@ The high the Video FrameRate, the higher the bandwidth usage.</source>
             <source>Another download of the update is running.</source>
             <translation>另一个更新下载正在进行。</translation>
         </message>
+        <message>
+            <source>The path is longer than this system allows (4095 bytes, and 255 for each name in it).</source>
+            <translation>路径超出了本系统允许的长度（总共 4095 字节，其中每个名称 255 字节）。</translation>
+        </message>
     </context>
 </TS>

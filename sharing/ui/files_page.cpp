@@ -117,7 +117,8 @@ CLeftFormFiles::CLeftFormFiles(QWidget* parent) : Cgood_dlg_no_upper(151, parent
     list_->insert_column(0, tr_ui("File Name"), 150);
     list_->insert_column(1, tr_ui("File Size"), 100);
     edit_ = new CMyEdit_no_scroll(1002, this);
-    edit_->setMaxLength(static_cast<int>(share_path_limit));
+    // Whole paths: one the system cannot hold is refused by Upload, never cut here.
+    edit_->setMaxLength(static_cast<int>(local_path_limit));
     for (size_t i = 0; i < std::size(button_specs); ++i) {
         const ButtonSpec& spec = button_specs[i];
         auto* b = new CMyButton(spec.id, tr_ui(spec.text), this);
