@@ -106,6 +106,16 @@ protected:
         return left;
     }
 
+    // tamblo-server's web host over the site, the target pointed at it.
+    void serve_site(std::unique_ptr<ServerProcess>& web)
+    {
+        web = std::make_unique<ServerProcess>(std::vector<std::string> { "--web", "127.0.0.1:0", "--web-root", site_.string() });
+        ASSERT_NE(web->web_port(), 0);
+        target_.port = web->web_port();
+        target_.authority = "127.0.0.1:" + std::to_string(target_.port);
+    }
+
+    // The odd web server answering with the files in replies, the target pointed at it.
     void serve_from(const fs::path& replies, std::unique_ptr<ChildProcess>& server)
     {
         uint16_t port = unused_loopback_port();
@@ -116,6 +126,27 @@ protected:
         ASSERT_TRUE(wait_for_loopback_port(port, 10000));
         target_.port = port;
         target_.authority = "127.0.0.1:" + std::to_string(port);
+    }
+
+    // A web host that sends the package's first stalled_part_bytes and then
+    // nothing while the connection stays open; the whole package's bytes.
+    static constexpr int64_t stalled_part_bytes = 100000;
+    std::string serve_part_then_stall(std::unique_ptr<ChildProcess>& server)
+    {
+        fs::path replies = fs::path(home_.root()) / "replies";
+        std::string package = bytes_of(packages().good);
+        put(replies / "tamblo_install.deb", "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size()) + "\r\n\r\n"
+                                                + package.substr(0, stalled_part_bytes));
+        put(replies / "tamblo_install.deb.stall", "");
+        serve_from(replies, server);
+        return package;
+    }
+    static bool wait_until_received(const UpdateProgress& progress, int64_t bytes)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (progress.received.load() < bytes && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return progress.received.load() == bytes;
     }
 
     void expect_nothing_left()
@@ -140,10 +171,8 @@ protected:
 TEST_F(UpdateDownloadTest, OnlyAWholeSignedPackageForThisMachineIsKept)
 {
     Packages& p = packages();
-    ServerProcess web({ "--web", "127.0.0.1:0", "--web-root", site_.string() });
-    target_.port = web.web_port();
-    target_.authority = "127.0.0.1:" + std::to_string(target_.port);
-    ASSERT_NE(target_.port, 0);
+    std::unique_ptr<ServerProcess> web;
+    serve_site(web);
     std::string arch = machine_architecture();
     std::string other_arch = arch == "s390x" ? "armhf" : "s390x";
 
@@ -206,7 +235,7 @@ TEST_F(UpdateDownloadTest, OnlyAWholeSignedPackageForThisMachineIsKept)
     expect_nothing_left();
 
     // Without a server at all.
-    web.stop();
+    web->stop();
     boxes_.clear();
     EXPECT_EQ(download_update_package(target_, progress_), -1);
     EXPECT_EQ(boxes_.texts(), std::vector<std::string> { "Failed to connect to server." });
@@ -225,13 +254,8 @@ TEST_F(UpdateDownloadTest, OddRepliesAreRefusedAndTheRequestIsPlain)
     put(replies / "tamblo_install.deb.sig",
         "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(signature.size()) + "\r\n\r\n" + signature);
     std::string log = home_.root() + "/requests.txt";
-    uint16_t port = unused_loopback_port();
-    ChildProcess odd({ "python3", std::string(TAMBLO_TEST_SOURCE_DIR) + "/tests/support/odd_http_server.py",
-                       std::to_string(port), log, replies.string() });
-    ASSERT_TRUE(odd.started());
-    ASSERT_TRUE(wait_for_loopback_port(port, 10000));
-    target_.port = port;
-    target_.authority = "127.0.0.1:" + std::to_string(port);
+    std::unique_ptr<ChildProcess> odd;
+    serve_from(replies, odd);
     const std::string length = std::to_string(package.size());
 
     struct Case {
@@ -284,34 +308,19 @@ TEST_F(UpdateDownloadTest, OddRepliesAreRefusedAndTheRequestIsPlain)
 
 TEST_F(UpdateDownloadTest, CancelLeavesOnlyThePart)
 {
-    Packages& p = packages();
-    fs::path replies = fs::path(home_.root()) / "replies";
-    std::string package = bytes_of(p.good);
-    // Half the package, then nothing more while the connection stays open.
-    put(replies / "tamblo_install.deb",
-        "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size()) + "\r\n\r\n" + package.substr(0, 100000));
-    put(replies / "tamblo_install.deb.stall", "");
-    uint16_t port = unused_loopback_port();
-    ChildProcess odd({ "python3", std::string(TAMBLO_TEST_SOURCE_DIR) + "/tests/support/odd_http_server.py",
-                       std::to_string(port), home_.root() + "/requests.txt", replies.string() });
-    ASSERT_TRUE(odd.started());
-    ASSERT_TRUE(wait_for_loopback_port(port, 10000));
-    target_.port = port;
-    target_.authority = "127.0.0.1:" + std::to_string(port);
+    std::unique_ptr<ChildProcess> odd;
+    const std::string package = serve_part_then_stall(odd);
 
     int result = 0;
     std::thread downloader([&] { result = download_update_package(target_, progress_); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (progress_.received.load() < 100000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(progress_.received.load(), 100000);
+    EXPECT_TRUE(wait_until_received(progress_, stalled_part_bytes));
     EXPECT_EQ(progress_.total.load(), static_cast<int64_t>(package.size()));
     cancel_update(progress_);
     downloader.join();
     EXPECT_EQ(result, -1);
     EXPECT_EQ(progress_.state.load(), UpdateState::cancelled);
     EXPECT_TRUE(boxes_.texts().empty());
-    EXPECT_EQ(bytes_of(update_part_path(target_)), package.substr(0, 100000));
+    EXPECT_EQ(bytes_of(update_part_path(target_)), package.substr(0, stalled_part_bytes));
     EXPECT_FALSE(file_exists(update_final_path(target_)));
     EXPECT_EQ(progress_.cancel.load(), 0);
 }
@@ -338,10 +347,8 @@ TEST_F(UpdateDownloadTest, TheInstallGetsOnlyThePackageCheckedAgainBeforeIt)
 {
     Packages& p = packages();
     publish(p.good, p.key.get());
-    ServerProcess web({ "--web", "127.0.0.1:0", "--web-root", site_.string() });
-    ASSERT_NE(web.web_port(), 0);
-    target_.port = web.web_port();
-    target_.authority = "127.0.0.1:" + std::to_string(target_.port);
+    std::unique_ptr<ServerProcess> web;
+    serve_site(web);
     target_.folder = home_.root() + "/it's here/";
     // The checks' programs, and no xdg-open.
     const std::string no_programs = home_.root() + "/no-xdg-open";
@@ -393,28 +400,19 @@ TEST_F(UpdateDownloadTest, TheInstallGetsOnlyThePackageCheckedAgainBeforeIt)
 
 TEST_F(UpdateDownloadTest, ASecondDownloadWhileOneRunsIsRefusedAndTouchesNothing)
 {
-    Packages& p = packages();
-    fs::path replies = fs::path(home_.root()) / "replies";
-    std::string package = bytes_of(p.good);
-    put(replies / "tamblo_install.deb",
-        "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size()) + "\r\n\r\n" + package.substr(0, 100000));
-    put(replies / "tamblo_install.deb.stall", "");
     std::unique_ptr<ChildProcess> server;
-    serve_from(replies, server);
+    const std::string package = serve_part_then_stall(server);
 
     int first_result = 0;
     std::thread first([&] { first_result = download_update_package(target_, progress_); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (progress_.received.load() < 100000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(progress_.received.load(), 100000);
+    EXPECT_TRUE(wait_until_received(progress_, stalled_part_bytes));
     EXPECT_EQ(own_files_left().size(), 2u) << "the package's part and the signature's";
 
     // Another dialog (its own progress) while the first still downloads.
     UpdateProgress second_progress;
     std::atomic<int> second_result { 1 };
     std::thread second([&] { second_result = download_update_package(target_, second_progress); });
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (second_result.load() == 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     cancel_update(second_progress);
@@ -427,7 +425,7 @@ TEST_F(UpdateDownloadTest, ASecondDownloadWhileOneRunsIsRefusedAndTouchesNothing
     cancel_update(progress_);
     first.join();
     EXPECT_EQ(first_result, -1);
-    EXPECT_EQ(bytes_of(update_part_path(target_)), package.substr(0, 100000));
+    EXPECT_EQ(bytes_of(update_part_path(target_)), package.substr(0, stalled_part_bytes));
     EXPECT_EQ(own_files_left(), std::vector<std::string> {});
 }
 
@@ -435,10 +433,8 @@ TEST_F(UpdateDownloadTest, NothingThatStoodInTheFolderIsWrittenThrough)
 {
     Packages& p = packages();
     publish(p.good, p.key.get());
-    ServerProcess web({ "--web", "127.0.0.1:0", "--web-root", site_.string() });
-    ASSERT_NE(web.web_port(), 0);
-    target_.port = web.web_port();
-    target_.authority = "127.0.0.1:" + std::to_string(target_.port);
+    std::unique_ptr<ServerProcess> web;
+    serve_site(web);
     // Links at the names a download once wrote to, pointing at files of the user's.
     const std::string victim = home_.root() + "/notes.txt";
     put(victim, "mine");
