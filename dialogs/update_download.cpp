@@ -91,7 +91,7 @@ Fetch read_reply_head(UpdateProgress& progress, ReplyHead& head)
     }
 }
 
-// GET path into file_path: a 2xx reply of exactly its stated length, at most
+// GET path into the file fd: a 2xx reply of exactly its stated length, at most
 // limit bytes. The package's counters follow the body when count is set.
 Fetch fetch_to_file(const UpdateTarget& target, UpdateProgress& progress, const char* path, int fd, int64_t limit,
                     bool count)
