@@ -106,8 +106,8 @@ const std::vector<FrameCommand> commands_table = {
     { cmd::help, "help...", "", R::always },
     { cmd::about, "About Tamblo", "", R::always },
     { cmd::exit, "E&xit", "", R::always },
-    { cmd::edit_copy, "Copy", "", R::always },
-    { cmd::edit_paste, "Paste", "", R::always },
+    { cmd::edit_copy, "Copy", "", R::own },
+    { cmd::edit_paste, "Paste", "", R::own },
 };
 
 bool logged_in(const CommandState& s) { return s.connected && s.logged_in; }
@@ -190,6 +190,8 @@ bool command_enabled(int id, const CommandState& s)
     case cmd::play_record: return !(s.play_on && !s.play_paused);
     case cmd::play_pause:
     case cmd::play_stop: return s.play_on;
+    case cmd::edit_copy: return s.focus_can_copy;
+    case cmd::edit_paste: return s.focus_can_paste;
     default: return true;
     }
 }

@@ -9,6 +9,7 @@
 #include "core/message_box.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "shell/help_page.h"
 #include "core/text_util.h"
 #include "core/title_status.h"
 #include "core/ui_text.h"
@@ -69,13 +70,18 @@
 #include "skin/command_icons.h"
 #include "skin/ui/theme_icons.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdarg>
@@ -127,6 +133,10 @@ std::string name_of(const char* name) { return cut_copy(name ? name : "", member
 CMainFrame::CMainFrame(QWidget* parent) : CMyFrameWnd(parent)
 {
     setObjectName("main_frame");
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window()->windowType() != Qt::Popup)
+            last_focus_ = now;
+    });
     if (OnCreate() != 0)
         dbg_log("CMainFrame::OnCreate failed.\n");
     if (!OnCreateClient())
@@ -407,6 +417,7 @@ CommandState CMainFrame::command_state() const
     s.show_draw_bar = show_draw_bar == 1;
     s.show_misc_bar = show_misc_bar == 1;
     s.full_screen = full_screen_view_shown();
+    read_edit_state(s);
     return s;
 }
 
@@ -790,7 +801,7 @@ void CMainFrame::OnMyMsgMemberNotice(uint32_t msg, const char* name_body)
     case WM_MY_MSG_MEMBER_JOINED: {
         show_event_printf("%s joined conference.", name.c_str());
         std::string folder;
-        if (get_app_path(folder) == 0 && main_frame_hooks().play_sound)
+        if (get_data_path(folder) == 0 && main_frame_hooks().play_sound)
             main_frame_hooks().play_sound(folder + "sound/knock_door.wav");
         break;
     }
@@ -1032,14 +1043,7 @@ void CMainFrame::OnToggleBar(int band_index)
     write_bar_flag(band_infos[static_cast<size_t>(band_index)].setting, *flag);
 }
 
-void CMainFrame::OnHelp()
-{
-    std::string folder;
-    if (get_app_path(folder) != 0)
-        return;
-    std::string page = ui_language_is_chinese() ? "doc/html_ch/tamblo_ch.html" : "doc/html_en/tamblo_en.html";
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder + page)));
-}
+void CMainFrame::OnHelp() { open_help_page(ui_language_is_chinese()); }
 
 void CMainFrame::OnAppAbout()
 {
@@ -1114,14 +1118,59 @@ void CMainFrame::reload_skin()
 
 void CMainFrame::OnEditCopy()
 {
-    if (QWidget* w = QApplication::focusWidget())
-        QMetaObject::invokeMethod(w, "copy");
+    FocusedText text = focused_text();
+    if (text.line)
+        text.line->copy();
+    else if (text.rich)
+        text.rich->copy();
+    else if (text.plain)
+        text.plain->copy();
 }
 
 void CMainFrame::OnEditPaste()
 {
-    if (QWidget* w = QApplication::focusWidget())
-        QMetaObject::invokeMethod(w, "paste");
+    FocusedText text = focused_text();
+    if (text.line)
+        text.line->paste();
+    else if (text.rich)
+        text.rich->paste();
+    else if (text.plain)
+        text.plain->paste();
+}
+
+CMainFrame::FocusedText CMainFrame::focused_text() const
+{
+    QWidget* w = QApplication::focusWidget();
+    // An open menu holds the focus for a moment: the text box it came from counts.
+    if (!w || w->window()->windowType() == Qt::Popup)
+        w = last_focus_.data();
+    FocusedText text;
+    if (!w)
+        return text;
+    text.line = qobject_cast<QLineEdit*>(w);
+    if (!text.line && (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)))
+        text.line = w->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    text.rich = qobject_cast<QTextEdit*>(w);
+    text.plain = qobject_cast<QPlainTextEdit*>(w);
+    return text;
+}
+
+void CMainFrame::read_edit_state(CommandState& s) const
+{
+    FocusedText text = focused_text();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    bool clip_has_text = clip && clip->hasText();
+    if (text.line) {
+        // A password never leaves its box.
+        s.focus_can_copy = text.line->hasSelectedText() && text.line->echoMode() == QLineEdit::Normal;
+        s.focus_can_paste = !text.line->isReadOnly() && clip_has_text;
+    } else if (text.rich) {
+        s.focus_can_copy = text.rich->textCursor().hasSelection();
+        s.focus_can_paste = !text.rich->isReadOnly() && text.rich->canPaste();
+    } else if (text.plain) {
+        s.focus_can_copy = text.plain->textCursor().hasSelection();
+        s.focus_can_paste = !text.plain->isReadOnly() && text.plain->canPaste();
+    }
 }
 
 // ---- closing ---------------------------------------------------------------

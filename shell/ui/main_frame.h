@@ -25,7 +25,10 @@ class CMyToolBar;
 class CommandRegistry;
 enum class OfficeKind;
 class SessionCommands;
+class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
+class QTextEdit;
 
 // What the frame hands to features that live in other windows. Each is
 // filled by the subsystem that owns the feature; an empty one means the
@@ -205,6 +208,15 @@ private:
     void save_splitter_sizes();
     void open_show_me();
     bool body_usable(uint32_t msg, const void* body, intptr_t len, intptr_t limit);
+    // The text box Edit > Copy and Paste act on: the focused one, or while a
+    // menu is open the one focused before it; at most one is set.
+    struct FocusedText {
+        QLineEdit* line = nullptr;
+        QTextEdit* rich = nullptr;
+        QPlainTextEdit* plain = nullptr;
+    };
+    FocusedText focused_text() const;
+    void read_edit_state(CommandState& s) const;
 
     CommandRegistry* commands_ = nullptr;
     SessionCommands* session_ = nullptr;
@@ -222,6 +234,7 @@ private:
     bool layout_restored_ = false;
     int view_before_share_ = upper_view_video;
     WindowSlotBinding slot_binding_ { WindowSlot::main_frame, this };
+    QPointer<QWidget> last_focus_;
 };
 
 // The frame while it exists (UI thread); workers reach it through its slot.
