@@ -3217,5 +3217,21 @@ The high the Video FrameRate, the higher the bandwidth usage.</source>
             <source>The path is longer than this system allows (4095 bytes, and 255 for each name in it).</source>
             <translation>路径超出了本系统允许的长度（总共 4095 字节，其中每个名称 255 字节）。</translation>
         </message>
+        <message>
+            <source>The help pages could not be found: the program's folder is unknown.</source>
+            <translation>找不到帮助页面：程序所在的文件夹未知。</translation>
+        </message>
+        <message>
+            <source>The help page %s is missing.</source>
+            <translation>帮助页面 %s 不存在。</translation>
+        </message>
+        <message>
+            <source>The help page cannot be shown: xdg-open (xdg-utils) is not installed. Open %s in a web browser.</source>
+            <translation>无法显示帮助页面：没有安装 xdg-open（xdg-utils）。请在网页浏览器中打开 %s。</translation>
+        </message>
+        <message>
+            <source>No program on this computer could open the help page. Open %s in a web browser.</source>
+            <translation>本机没有能打开帮助页面的程序。请在网页浏览器中打开 %s。</translation>
+        </message>
     </context>
 </TS>

@@ -32,6 +32,7 @@
 #include "skin/ui/my_splitter_wnd.h"
 #include "skin/ui/my_tool_bar.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_until.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
 #include "skin/ui/edit_text_tool.h"
@@ -48,14 +49,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <gtest/gtest.h>
 #include <thread>
@@ -1043,4 +1047,71 @@ TEST_F(MainFrameTest, SwitchBarFoldsAndIsDraggedByItsGripInsideItsView)
     press_at(bar, { 40, 40 }, QEvent::MouseMove);
     EXPECT_EQ(bar->pos(), left_at) << "released, the bar no longer follows";
     EXPECT_EQ(g_current_view, upper_view_board);
+}
+
+// Edit > Copy and Paste act on the focused text box and are enabled only
+// when it has something to copy or can take the clipboard's text; with a
+// button in focus they stand disabled and do nothing. While a menu is open
+// the box focused before it counts.
+TEST_F(MainFrameTest, EditCopyAndPasteFollowTheFocusedTextBox)
+{
+    auto frame = make_frame();
+    frame->activateWindow();
+    auto* line = new QLineEdit(frame.get());
+    auto* rich = new CMyEdit(2, frame.get());
+    auto* button = new CMyButton(1, "Button", frame.get());
+    for (QWidget* w : std::initializer_list<QWidget*> { line, rich, button })
+        w->show();
+    QClipboard* clipboard = QApplication::clipboard();
+    auto focus = [&](QWidget* w) {
+        w->setFocus();
+        ASSERT_TRUE(wait_until([&] { return QApplication::focusWidget() == w; }, [] { pump(5); }));
+        frame->commands().refresh();
+    };
+    auto enabled = [&](int id) { return frame->commands().action(id)->isEnabled(); };
+    struct Case {
+        const char* name;
+        std::function<void()> set_up;
+        bool copy;
+        bool paste;
+    };
+    const Case cases[] = {
+        { "a button", [&] { clipboard->setText("clip"); focus(button); }, false, false },
+        { "a box with nothing selected and an empty clipboard",
+          [&] { clipboard->clear(); line->setText("hello"); focus(line); }, false, false },
+        { "a box with nothing selected", [&] { clipboard->setText("clip"); line->setText("hello"); focus(line); }, false, true },
+        { "a box with a selection", [&] { line->setText("hello"); line->selectAll(); focus(line); }, true, true },
+        { "a password box", [&] { line->setEchoMode(QLineEdit::Password); line->selectAll(); focus(line); }, false, true },
+        { "a read-only box", [&] { line->setEchoMode(QLineEdit::Normal); line->setReadOnly(true); line->selectAll(); focus(line); },
+          true, false },
+        { "a rich box with a selection", [&] { rich->setPlainText("rich"); rich->selectAll(); focus(rich); }, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set_up();
+        EXPECT_EQ(enabled(cmd::edit_copy), c.copy);
+        EXPECT_EQ(enabled(cmd::edit_paste), c.paste);
+        EXPECT_EQ(frame->commands().trigger(cmd::edit_copy), c.copy);
+        EXPECT_EQ(frame->commands().trigger(cmd::edit_paste), c.paste);
+    }
+
+    // Copy puts the selection on the clipboard, Paste puts it into the box,
+    // with the Edit menu open over the box.
+    line->setReadOnly(false);
+    line->setText("first words");
+    line->selectAll();
+    focus(line);
+    QMenu* edit_menu = frame->menu(1);
+    edit_menu->popup(frame->mapToGlobal(QPoint(40, 40)));
+    pump();
+    frame->commands().refresh();
+    EXPECT_TRUE(enabled(cmd::edit_copy));
+    frame->commands().action(cmd::edit_copy)->trigger();
+    edit_menu->hide();
+    EXPECT_EQ(clipboard->text(), "first words");
+    line->setText("");
+    focus(line);
+    frame->commands().action(cmd::edit_paste)->trigger();
+    EXPECT_EQ(line->text(), "first words");
+    EXPECT_TRUE(boxes.texts().empty());
 }
