@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -191,4 +192,61 @@ TEST(RunBenchmarks, RunsOnlyTheBenchmarkPrograms)
     EXPECT_NE(run.output.find("two_bench ran"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Permission denied"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+}
+
+// make install (cmake --install, as the Makefile runs it after the build)
+// into DESTDIR: programs in bin/, the paint library in lib/tamblo/, the help
+// pages with their pictures and the sounds under share/tamblo/, the desktop
+// entries (valid to desktop-file-validate) and the icon; nothing else beside
+// the programs. A program in the installed bin/ finds the help pages and
+// loads the library.
+TEST(MakeInstall, LaysOutTheTreeAndTheInstalledProgramFindsItsFiles)
+{
+    TempHome home;
+    const fs::path destdir = fs::path(home.root()) / "dest";
+    ProgramRun install = run_program({ TAMBLO_CMAKE, "--install", build_dir, "--prefix", "/usr/local" },
+                                     { "DESTDIR=" + destdir.string() }, {}, 120000);
+    ASSERT_FALSE(install.timed_out);
+    ASSERT_EQ(install.exit_status, 0) << install.output;
+    const fs::path prefix = destdir / "usr" / "local";
+    std::set<std::string> programs;
+    for (const auto& entry : fs::directory_iterator(prefix / "bin"))
+        programs.insert(entry.path().filename().string());
+    EXPECT_EQ(programs, (std::set<std::string> { "quillet", "tamblo", "tamblo-server" }));
+    for (const char* file : { "lib/tamblo/libhoverlin.so", "share/tamblo/doc/html_en/tamblo_en.html",
+                              "share/tamblo/doc/html_ch/tamblo_ch.html", "share/tamblo/doc/images/main_frame_board_en.png",
+                              "share/tamblo/doc/images/main_frame_board_zh.png", "share/applications/tamblo.desktop",
+                              "share/applications/quillet.desktop", "share/icons/hicolor/scalable/apps/tamblo.svg" })
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+    // Every picture a page shows is installed.
+    for (const char* page : { "html_en/tamblo_en.html", "html_ch/tamblo_ch.html" }) {
+        fs::path path = prefix / "share/tamblo/doc" / page;
+        std::string html = read_file(path.string());
+        for (size_t at = html.find("src=\""); at != std::string::npos; at = html.find("src=\"", at + 1)) {
+            std::string src = html.substr(at + 5, html.find('"', at + 5) - at - 5);
+            EXPECT_TRUE(fs::is_regular_file(path.parent_path() / src)) << page << ": " << src;
+        }
+    }
+    if (fs::exists(fs::path(build_dir) / "shell/ui/sound"))
+        EXPECT_TRUE(fs::is_directory(prefix / "share/tamblo/sound"));
+
+    for (const char* entry : { "tamblo.desktop", "quillet.desktop" }) {
+        ProgramRun valid = run_program({ TAMBLO_DESKTOP_FILE_VALIDATE, (prefix / "share/applications" / entry).string() }, {}, {},
+                                       20000);
+        EXPECT_EQ(valid.exit_status, 0) << entry << ": " << valid.output;
+        EXPECT_EQ(valid.output, "") << entry;
+    }
+    std::string desktop = read_file((prefix / "share/applications/tamblo.desktop").string());
+    EXPECT_NE(desktop.find("\nExec=tamblo\n"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("\nIcon=tamblo\n"), std::string::npos) << desktop;
+
+    fs::copy_file(TAMBLO_INSTALL_PROBE, prefix / "bin" / "tamblo_install_probe");
+    ProgramRun probe = run_program({ (prefix / "bin" / "tamblo_install_probe").string() }, {}, {}, 20000);
+    ASSERT_EQ(probe.exit_status, 0) << probe.output;
+    std::string canonical_prefix = fs::canonical(prefix).string();
+    EXPECT_NE(probe.output.find("data=" + canonical_prefix + "/share/tamblo/\n"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("help_en=1\nhelp_ch=1\n"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("library=" + canonical_prefix + "/lib/tamblo/libhoverlin.so\n"), std::string::npos)
+        << probe.output;
+    EXPECT_NE(probe.output.find("library_loads=1\n"), std::string::npos) << probe.output;
 }
