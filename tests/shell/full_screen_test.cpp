@@ -469,7 +469,7 @@ TEST_F(FullScreenTest, Screenshots)
     }
     page.tool = tool_pen;
     w->toolbar()->show_tool(tool_pen);
-    mouse(w->toolbar(), QEvent::MouseMove, w->toolbar()->button_rect(17).center());
+    mouse(w->toolbar(), QEvent::MouseMove, w->toolbar()->button_rect(18).center());
     const bool shot = for_each_language_and_scheme([&](const QString& language, int scheme) {
         if (scheme != 0 && scheme != 3 && scheme != 5)
             return;
