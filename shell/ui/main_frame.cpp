@@ -232,8 +232,7 @@ void CMainFrame::create_bands()
         rebar_->add_band(bar);
     }
     shape_palette_ = new CBoardShapePalette([this](int id) { return commands_->action(id); }, this);
-    for (const BoardShapeTool& t : board_shape_tools())
-        connect(commands_->action(t.command_id), &QAction::changed, this, [this] { show_shape_button(); });
+    connect(commands_, &CommandRegistry::refreshed, this, [this] { show_shape_button(); });
     show_shape_button();
 }
 

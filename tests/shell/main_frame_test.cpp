@@ -35,6 +35,8 @@
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
 #include "skin/ui/edit_text_tool.h"
+#include "whiteboard/board_shape_tools.h"
+#include "whiteboard/ui/board_shape_palette.h"
 #include "whiteboard/ui/board_view.h"
 #include "whiteboard/meeting_playback.h"
 #include "whiteboard/ui/playback_view.h"
@@ -54,6 +56,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
+#include <QTest>
 #include <QToolBar>
 #include <atomic>
 #include <set>
@@ -612,9 +615,15 @@ TEST_F(MainFrameTest, EveryCommandIsHandledAndReachable)
         EXPECT_TRUE(frame->commands().has_handler(id)) << id;
     // Every command is in the registry, and each reaches the user through the menu or a band.
     std::set<QAction*> reachable;
-    for (int m = 0; m < frame->menu_count(); ++m)
-        for (QAction* a : frame->menu(m)->actions())
+    std::function<void(QMenu*)> add_menu = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
             reachable.insert(a);
+            if (a->menu())
+                add_menu(a->menu());
+        }
+    };
+    for (int m = 0; m < frame->menu_count(); ++m)
+        add_menu(frame->menu(m));
     for (int band = 0; band < 3; ++band) {
         for (const FrameCommand& c : frame_commands()) {
             if (!frame->band(band)->button_rect(c.id).isEmpty())
@@ -627,6 +636,82 @@ TEST_F(MainFrameTest, EveryCommandIsHandledAndReachable)
             EXPECT_TRUE(reachable.count(frame->commands().action(c.id))) << c.id;
         }
     }
+}
+
+// Every shape is an entry of the Whiteboard menu's Shapes and a button of the
+// drawing band's drop-down; each sets its code, and the band's button shows
+// the shape in use, checked, or the last one chosen.
+TEST_F(MainFrameTest, ShapesComeFromTheWhiteboardMenuAndTheDrawingBandsDropDown)
+{
+    auto frame = make_frame();
+    g_connected_to_server = 1;
+    g_logged_in = 1;
+    g_room_number = 2;
+    g_meeting_started = 1;
+    frame->commands().refresh();
+    board_record& page = g_board[0];
+    QMenu* shapes = frame->menu(4)->findChild<QMenu*>("menu_shapes");
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(frame->menu(4)->title(), "&Whiteboard");
+    std::vector<QAction*> entries;
+    for (QAction* a : shapes->actions())
+        if (!a->isSeparator())
+            entries.push_back(a);
+    ASSERT_EQ(entries.size(), board_shape_tools().size());
+    CMyToolBar* band = frame->band(1);
+    const QRect button = band->button_rect(board_shape_palette_id);
+    ASSERT_FALSE(button.isEmpty());
+    EXPECT_EQ(button.width(), band->button_rect(32786).width() + band->model().metrics.drop_down_arrow_px);
+    EXPECT_FALSE(band->is_checked(board_shape_palette_id));
+    EXPECT_EQ(band->tip(board_shape_palette_id), "Shapes: Arrow");
+    CBoardShapePalette* palette = frame->shape_palette();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BoardShapeTool& t = board_shape_tools()[i];
+        // From the menu.
+        EXPECT_EQ(entries[i], frame->commands().action(t.command_id)) << t.command_id;
+        EXPECT_EQ(entries[i]->text(), t.text);
+        EXPECT_FALSE(entries[i]->icon().isNull()) << t.command_id;
+        page.tool = tool_pen;
+        frame->commands().refresh();
+        entries[i]->trigger();
+        EXPECT_EQ(page.tool, t.code) << t.command_id;
+        EXPECT_TRUE(entries[i]->isChecked()) << t.command_id;
+        EXPECT_TRUE(band->is_checked(board_shape_palette_id)) << t.command_id;
+        EXPECT_EQ(frame->shown_shape_code(), t.code);
+        EXPECT_EQ(band->tip(board_shape_palette_id), QString("Shapes: ") + t.text);
+        // From the band's drop-down.
+        page.tool = tool_pen;
+        frame->commands().refresh();
+        EXPECT_FALSE(band->is_checked(board_shape_palette_id));
+        QTest::mouseClick(band, Qt::LeftButton, Qt::NoModifier, button.center());
+        pump();
+        ASSERT_TRUE(palette->isVisible()) << t.command_id;
+        EXPECT_EQ(palette->geometry().topLeft(), band->mapToGlobal(button.bottomLeft() + QPoint(0, 1)));
+        CMyToolBar* row = palette->row_of(t.command_id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->is_enabled(t.command_id));
+        EXPECT_EQ(row->tip(t.command_id), t.text);
+        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->button_rect(t.command_id).center());
+        pump();
+        EXPECT_FALSE(palette->isVisible());
+        EXPECT_EQ(page.tool, t.code) << t.command_id;
+        EXPECT_TRUE(frame->commands().action(t.command_id)->isChecked()) << t.command_id;
+        EXPECT_TRUE(row->is_checked(t.command_id)) << t.command_id;
+        EXPECT_TRUE(band->is_checked(board_shape_palette_id)) << t.command_id;
+    }
+    // Another tool: the button stands unchecked with the last shape.
+    page.tool = tool_line;
+    frame->commands().refresh();
+    EXPECT_FALSE(band->is_checked(board_shape_palette_id));
+    EXPECT_EQ(frame->shown_shape_code(), 81);
+    // A locked page takes no drawing: neither the shapes nor their button.
+    page.lock_flag = 1;
+    frame->commands().refresh();
+    EXPECT_FALSE(band->is_enabled(board_shape_palette_id));
+    EXPECT_FALSE(frame->commands().action(32861)->isEnabled());
+    EXPECT_FALSE(frame->commands().trigger(32861));
+    EXPECT_EQ(page.tool, tool_line);
+    page.lock_flag = 0;
 }
 
 TEST_F(MainFrameTest, RecordingStartsPausesResumesAndStops)

@@ -76,7 +76,7 @@ int append_shape_images(ToolBarImageLists& lists)
     return first;
 }
 
-CBoardShapePalette::CBoardShapePalette(ActionOf action_of, QWidget* parent) : QFrame(parent, Qt::Popup)
+CBoardShapePalette::CBoardShapePalette(ActionOf action_of, QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
     setObjectName("shape_palette");
     setFrameShape(QFrame::Box);
