@@ -259,7 +259,7 @@ void CMainFrame::show_shape_button()
     const auto tools = board_shape_tools();
     const BoardShapeTool* shown = board_shape_tool_by_code(shown_shape_code_);
     bar->set_image_index(board_shape_palette_id, shape_images_first_ + static_cast<int>(shown - tools.data()));
-    bar->set_tip(board_shape_palette_id, tr_ui("Shapes") + ": " + tr_ui(shown->text));
+    bar->set_tip(board_shape_palette_id, tr_ui("Shapes: %1").arg(tr_ui(shown->text)));
     bar->set_checked(board_shape_palette_id, in_use != nullptr);
     QAction* any_shape = commands_->action(shown->command_id);
     bar->set_enabled(board_shape_palette_id, any_shape && any_shape->isEnabled());
