@@ -138,6 +138,12 @@ CMainFrame::CMainFrame(QWidget* parent) : CMyFrameWnd(parent)
     video_snap_paste_target() = [](const std::string& path) {
         return board_paste_bitmap_file(g_current_board.load(), path, g_board_paste_x, g_board_paste_y);
     };
+    // The whiteboard's menu offers the frame's commands as the frame would take them now.
+    board_frame_command_look() = [this](int id) {
+        commands_->refresh();
+        const QAction* a = commands_->action(id);
+        return a ? BoardFrameCommandLook { a->isEnabled(), a->isCheckable(), a->isChecked() } : BoardFrameCommandLook {};
+    };
     commands_->refresh();
 }
 
@@ -145,6 +151,7 @@ CMainFrame::~CMainFrame()
 {
     board_paste_video_opener() = nullptr;
     video_snap_paste_target() = nullptr;
+    board_frame_command_look() = nullptr;
     if (g_main_frame == this)
         g_main_frame = nullptr;
 }

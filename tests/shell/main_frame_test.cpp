@@ -59,6 +59,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <atomic>
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include <thread>
@@ -712,6 +713,86 @@ TEST_F(MainFrameTest, ShapesComeFromTheWhiteboardMenuAndTheDrawingBandsDropDown)
     EXPECT_FALSE(frame->commands().trigger(32861));
     EXPECT_EQ(page.tool, tool_line);
     page.lock_flag = 0;
+}
+
+// The whiteboard's right-click menu takes the frame's states: an item the
+// frame would drop is disabled, a toggle shows whether it is on, and every
+// enabled item reaches its command.
+TEST_F(MainFrameTest, BoardViewMenuShowsTheFramesEnableAndCheckStates)
+{
+    auto frame = make_frame();
+    frame->switch_to_board_view();
+    CFormRightUpper1* view = frame->brenmo_view()->board_view();
+    board_record& page = g_board[0];
+    // The menu's items by their command, with the frame's command each stands for.
+    auto menu_items = [&] {
+        std::map<int, QAction*> items;
+        EXPECT_EQ(view->OnRButtonUp({ 300, 300 }, false), 264);
+        for (QAction* a : view->context_menu()->actions())
+            if (!a->isSeparator())
+                items[a->data().toInt()] = a;
+        return items;
+    };
+    auto frame_id = [](int id) { return id == 33070 ? 32815 : id == 33071 ? 32943 : id; };
+    const std::vector<int> forwarded { 32798, 32799, 32866, 32792, 32795, 32800, 32801, 32802, 32822, 32804, 33070, 33071 };
+    struct Case {
+        const char* name;
+        bool in_meeting;
+        bool locked;
+        bool zoomed;
+        bool pointer;
+    };
+    for (const Case& c : { Case { "not in a meeting", false, false, false, false },
+                           Case { "in a meeting", true, false, false, false },
+                           Case { "locked, zoomed, pointer shown", true, true, true, true },
+                           Case { "zoomed, pointer shown", true, false, true, true } }) {
+        g_connected_to_server = c.in_meeting ? 1 : 0;
+        g_logged_in = c.in_meeting ? 1 : 0;
+        g_room_number = c.in_meeting ? 2 : -1;
+        g_meeting_started = c.in_meeting ? 1 : 0;
+        page.lock_flag = c.locked ? 1 : 0;
+        page.half_size = c.zoomed ? 1 : 0;
+        page.show_pointer = c.pointer ? 1 : 0;
+        std::map<int, QAction*> items = menu_items();
+        frame->commands().refresh();
+        for (int id : forwarded) {
+            ASSERT_TRUE(items.count(id)) << id;
+            QAction* mine = frame->commands().action(frame_id(id));
+            ASSERT_NE(mine, nullptr) << id;
+            EXPECT_EQ(items[id]->isEnabled(), mine->isEnabled()) << c.name << " " << id;
+            EXPECT_EQ(items[id]->isChecked(), mine->isChecked()) << c.name << " " << id;
+            // An enabled item is one the frame runs.
+            if (items[id]->isEnabled())
+                EXPECT_TRUE(frame->commands().has_handler(frame_id(id))) << id;
+        }
+        // What the frame disables is seen.
+        EXPECT_EQ(items[32800]->isEnabled(), c.in_meeting && !c.locked) << c.name << " Undo";
+        EXPECT_EQ(items[32804]->isEnabled(), c.in_meeting && !c.locked) << c.name << " Clear";
+        EXPECT_EQ(items[32866]->isEnabled(), c.in_meeting) << c.name << " Lock";
+        EXPECT_EQ(items[32866]->isChecked(), c.locked) << c.name << " Lock";
+        EXPECT_EQ(items[32792]->isChecked(), c.zoomed) << c.name << " Zoom";
+        EXPECT_EQ(items[32795]->isChecked(), c.pointer) << c.name << " Show Pointer";
+        EXPECT_TRUE(items[32792]->isEnabled()) << c.name << " Zoom";
+    }
+    // Undo from the menu reaches the frame: off line it takes the last gesture back.
+    g_offline_board = 1;
+    page.lock_flag = 0;
+    page.half_size = 0;
+    send_board_line(0, 0, 0, 0, 10, 10, 50, 50, 1, 1);
+    ASSERT_EQ(page.visible_count, 1);
+    std::map<int, QAction*> items = menu_items();
+    ASSERT_TRUE(items[32800]->isEnabled());
+    view->OnCommand(items[32800]->data().toInt());
+    pump();
+    EXPECT_EQ(page.visible_count, 0);
+    g_offline_board = 0;
+    // Without the frame nothing is forwarded, so nothing is offered.
+    frame.reset();
+    CFormRightUpper1 alone;
+    alone.OnRButtonUp({ 300, 300 }, false);
+    for (QAction* a : alone.context_menu()->actions())
+        if (std::find(forwarded.begin(), forwarded.end(), a->data().toInt()) != forwarded.end())
+            EXPECT_FALSE(a->isEnabled()) << a->data().toInt();
 }
 
 TEST_F(MainFrameTest, RecordingStartsPausesResumesAndStops)
