@@ -1181,8 +1181,6 @@ void CMainFrame::reload_skin()
             set_band_images(i);
     }
     show_shape_button();
-    if (shape_palette_)
-        shape_palette_->reload_skin();
     repaint_window_tree(this);
 }
 

@@ -542,6 +542,22 @@ TEST_F(FullScreenTest, Screenshots)
     w->toolbar()->show_tool(tool_pen);
     mouse(w->toolbar(), QEvent::MouseMove, w->toolbar()->button_rect(18).center());
     const bool shot = for_each_language_and_scheme([&](const QString& language, int scheme) {
+        // The bar with its shapes dropped down, in every scheme: the bar above, the list below.
+        press_button(w->toolbar(), button_of(board_shape_palette_id));
+        if (w->shape_palette()->isVisible()) {
+            const QImage bar = w->toolbar()->grab().toImage();
+            const QImage list = w->shape_palette()->grab().toImage();
+            QImage both(std::max(bar.width(), list.width()) + 8, bar.height() + list.height() + 9, QImage::Format_RGB32);
+            both.fill(Qt::white);
+            QPainter p(&both);
+            p.drawImage(4, 4, bar);
+            p.drawImage(4, 4 + bar.height() + 1, list);
+            p.end();
+            const QString file = QString("%1/full_screen_shapes_%2_scheme_%3.png").arg(screenshot_dir(), language).arg(scheme);
+            EXPECT_TRUE(both.scaled(both.size() * 2).save(file)) << file.toStdString();
+            w->shape_palette()->hide();
+            pump();
+        }
         if (scheme != 0 && scheme != 3 && scheme != 5)
             return;
         for (int view : { upper_view_board, upper_view_video, upper_view_share }) {

@@ -104,16 +104,16 @@ CBoardShapePalette::CBoardShapePalette(ActionOf action_of, QWidget* parent) : QF
         column->addWidget(bar, 0, Qt::AlignLeft);
         rows_.push_back(bar);
     }
-    reload_skin();
-}
-
-void CBoardShapePalette::reload_skin()
-{
     ToolBarImageLists lists;
     lists.size = picture_size;
     append_shape_images(lists);
     for (CMyToolBar* bar : rows_)
         bar->set_image_lists(lists);
+    take_skin_colours();
+}
+
+void CBoardShapePalette::take_skin_colours()
+{
     QPalette p = palette();
     p.setColor(QPalette::Window, colorref_color(skin_word_value(skin_word::tool_bar_background)));
     p.setColor(QPalette::WindowText, colorref_color(skin_word_value(skin_word::outline)));
@@ -123,6 +123,8 @@ void CBoardShapePalette::reload_skin()
 
 void CBoardShapePalette::drop_down_at(QPoint global_top_left)
 {
+    // The scheme may have changed since it was last shown.
+    take_skin_colours();
     adjustSize();
     QPoint at = global_top_left;
     if (QScreen* screen = QGuiApplication::screenAt(global_top_left)) {

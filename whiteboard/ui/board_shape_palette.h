@@ -37,7 +37,6 @@ public:
     // The row and the button rectangle (in the palette) of a shape command.
     CMyToolBar* row_of(int command_id) const;
     QRect button_rect(int command_id) const;
-    void reload_skin();
 
 signals:
     // After the command's action ran and the palette closed.
@@ -49,5 +48,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void take_skin_colours();
+
     std::vector<CMyToolBar*> rows_;
 };
