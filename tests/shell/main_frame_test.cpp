@@ -117,6 +117,14 @@ protected:
         return frame;
     }
     QString caption(CMainFrame& f) const { return f.windowTitle(); }
+    // Connected, logged in, in room 2 with the meeting started; or none of it.
+    static void set_in_meeting(bool on)
+    {
+        g_connected_to_server = on ? 1 : 0;
+        g_logged_in = on ? 1 : 0;
+        g_room_number = on ? 2 : -1;
+        g_meeting_started = on ? 1 : 0;
+    }
 
     TempHome home;
     ScriptedMessageBoxes boxes;
@@ -603,10 +611,7 @@ TEST_F(MainFrameTest, ViewEventHistoryShowsTheNoticesSoFar)
 TEST_F(MainFrameTest, EveryCommandIsHandledAndReachable)
 {
     auto frame = make_frame();
-    g_connected_to_server = 1;
-    g_logged_in = 1;
-    g_room_number = 2;
-    g_meeting_started = 1;
+    set_in_meeting(true);
     frame->commands().refresh();
     for (int id : { cmd::connect_server, cmd::login, cmd::join_meeting_room, cmd::start_meeting, cmd::stop_meeting,
                     cmd::logout, cmd::meeting_talk, cmd::about, cmd::share_desktop, cmd::share_application, cmd::share_browser,
@@ -645,10 +650,7 @@ TEST_F(MainFrameTest, EveryCommandIsHandledAndReachable)
 TEST_F(MainFrameTest, ShapesComeFromTheWhiteboardMenuAndTheDrawingBandsDropDown)
 {
     auto frame = make_frame();
-    g_connected_to_server = 1;
-    g_logged_in = 1;
-    g_room_number = 2;
-    g_meeting_started = 1;
+    set_in_meeting(true);
     frame->commands().refresh();
     board_record& page = g_board[0];
     QMenu* shapes = frame->menu(4)->findChild<QMenu*>("menu_shapes");
@@ -746,10 +748,7 @@ TEST_F(MainFrameTest, BoardViewMenuShowsTheFramesEnableAndCheckStates)
                            Case { "in a meeting", true, false, false, false },
                            Case { "locked, zoomed, pointer shown", true, true, true, true },
                            Case { "zoomed, pointer shown", true, false, true, true } }) {
-        g_connected_to_server = c.in_meeting ? 1 : 0;
-        g_logged_in = c.in_meeting ? 1 : 0;
-        g_room_number = c.in_meeting ? 2 : -1;
-        g_meeting_started = c.in_meeting ? 1 : 0;
+        set_in_meeting(c.in_meeting);
         page.lock_flag = c.locked ? 1 : 0;
         page.half_size = c.zoomed ? 1 : 0;
         page.show_pointer = c.pointer ? 1 : 0;

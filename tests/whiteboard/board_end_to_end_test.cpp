@@ -136,6 +136,17 @@ public:
         board_model_free();
         g_board_count = 1;
     }
+    // The host makes the room; B, then A (this program) join it, A on line.
+    static void meet(TempHome& home, ServerProcess& server, HeadlessPeer& host, const std::string& room,
+                     std::unique_ptr<PeerClient>& b, ClientA& a)
+    {
+        ASSERT_EQ(host.connect("127.0.0.1", server.port(), true), 0);
+        ASSERT_GE(host.join_room(room), 0);
+        b = std::make_unique<PeerClient>(server.port(), room, "client b", home.root() + "/b");
+        ASSERT_TRUE(b->joined());
+        ASSERT_EQ(a.connect_and_join(server.port(), room), 0);
+        g_offline_board = 0;
+    }
     QWidget* canvas() { return reinterpret_cast<QWidget*>(view->canvas()); }
     void drag(QPoint from, QPoint to, int moves)
     {
@@ -188,13 +199,10 @@ TEST_F(BoardEndToEnd, GesturesInOneClientAppearInTheOtherAndOffLineGivesTheSameP
     TempHome home;
     ServerProcess server;
     HeadlessPeer host("host");  // makes the room
-    ASSERT_EQ(host.connect("127.0.0.1", server.port(), true), 0);
-    ASSERT_GE(host.join_room("board room"), 0);
-    PeerClient b(server.port(), "board room", "client b", home.root() + "/b");
-    ASSERT_TRUE(b.joined());
+    std::unique_ptr<PeerClient> b_client;
     ClientA a;
-    ASSERT_EQ(a.connect_and_join(server.port(), "board room"), 0);
-    g_offline_board = 0;
+    ASSERT_NO_FATAL_FAILURE(meet(home, server, host, "board room", b_client, a));
+    PeerClient& b = *b_client;
 
     draw_meeting();
     send_board_undo(0);
@@ -270,13 +278,10 @@ TEST_F(BoardEndToEnd, EveryPaletteShapeDrawnInOneClientLooksTheSameInTheOther)
     TempHome home;
     ServerProcess server;
     HeadlessPeer host("host");
-    ASSERT_EQ(host.connect("127.0.0.1", server.port(), true), 0);
-    ASSERT_GE(host.join_room("shape room"), 0);
-    PeerClient b(server.port(), "shape room", "client b", home.root() + "/b");
-    ASSERT_TRUE(b.joined());
+    std::unique_ptr<PeerClient> b_client;
     ClientA a;
-    ASSERT_EQ(a.connect_and_join(server.port(), "shape room"), 0);
-    g_offline_board = 0;
+    ASSERT_NO_FATAL_FAILURE(meet(home, server, host, "shape room", b_client, a));
+    PeerClient& b = *b_client;
 
     board_record& r = g_board[0];
     r.pen_width = 3;
