@@ -367,8 +367,9 @@ TEST_F(FullScreenTest, ShapesDropDownFromTheBarAndDrawWhatTheyShow)
     // Closing the list without a choice leaves the tool as it was.
     press_button(w->toolbar(), shapes_button);
     ASSERT_TRUE(palette->isVisible());
-    palette->hide();
+    QTest::keyClick(palette, Qt::Key_Escape);
     pump();
+    EXPECT_FALSE(palette->isVisible());
     EXPECT_EQ(page.tool, tool_pen);
     EXPECT_FALSE(w->toolbar()->model().pressed(shapes_button));
     EXPECT_TRUE(w->toolbar()->model().pressed(button_of(cmd::tool_pen)));

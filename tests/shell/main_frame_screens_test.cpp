@@ -12,6 +12,7 @@
 #include "platform/ui/window_bridge.h"
 #include "sharing/share_state.h"
 #include "sharing/share_viewer.h"
+#include "shell/ui/brenmo_view.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/main_frame.h"
 #include "whiteboard/ui/board_shape_palette.h"
@@ -20,6 +21,7 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_main.h"
 #include "whiteboard/board_model.h"
+#include "whiteboard/ui/board_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -134,6 +136,19 @@ void shoot_all(const char* language)
         shapes->hide();
         board_menu->hide();
         g_board[0].tool = 0;
+        // The whiteboard's right-click menu as the frame's state makes it: the pointer shown.
+        CFormRightUpper1* view = frame.brenmo_view()->board_view();
+        g_board[0].show_pointer = 1;
+        view->OnRButtonUp({ 300, 300 }, false);
+        view->context_menu()->popup(reinterpret_cast<QWidget*>(view->canvas())->mapToGlobal(QPoint(300, 300)));
+        pump(300);
+        const QRect view_menu = view->context_menu()->geometry();
+        QPixmap view_menu_shot = QGuiApplication::primaryScreen()->grabWindow(0, view_menu.x(), view_menu.y(),
+                                                                              view_menu.width(), view_menu.height());
+        QString view_menu_file = QString("%1/board_menu_scheme_%2_%3.png").arg(dir).arg(scheme).arg(language);
+        EXPECT_TRUE(view_menu_shot.save(view_menu_file)) << view_menu_file.toStdString();
+        view->context_menu()->hide();
+        g_board[0].show_pointer = 0;
         pump(50);
         // A share another attendee started, come forward.
         for (int r = 0; r < app_grid_size; ++r)

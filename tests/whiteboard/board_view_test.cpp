@@ -320,7 +320,8 @@ TEST_F(BoardView, ScrollingKeepsThePagePositionAndFollowsTheServers)
 }
 
 // Not compared: the view with every tool's output and the tool dialogs, in
-// two schemes and both languages, for people to look at.
+// two schemes and both languages, for people to look at. (Its right-click
+// menu is pictured with the frame, whose commands it offers.)
 TEST_F(BoardView, Screenshots)
 {
     QString dir = qEnvironmentVariable("TAMBLO_BUILD_DIR", ".") + "/screenshots";
@@ -361,12 +362,6 @@ TEST_F(BoardView, Screenshots)
             scale.show();
             EXPECT_TRUE(
                 scale.grab().save(QString("%1/print_scale_dlg_scheme_%2_%3.png").arg(dir).arg(scheme).arg(language)));
-            shown.OnRButtonUp({ 300, 500 }, false);
-            shown.context_menu()->popup(QPoint(0, 0));
-            settle();
-            EXPECT_TRUE(shown.context_menu()->grab().save(
-                QString("%1/board_menu_scheme_%2_%3.png").arg(dir).arg(scheme).arg(language)));
-            shown.context_menu()->hide();
         }
         QCoreApplication::removeTranslator(&chinese);
     }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -141,6 +142,16 @@ void CBoardShapePalette::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     emit closed();
+}
+
+void CBoardShapePalette::keyPressEvent(QKeyEvent* event)
+{
+    // Escape leaves the list as a click beside it does, with the tool unchanged.
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 CMyToolBar* CBoardShapePalette::row_of(int command_id) const
