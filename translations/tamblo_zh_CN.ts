@@ -758,6 +758,142 @@ Are you sure to continue?</source>
             <translation>实心圆角矩形</translation>
         </message>
         <message>
+            <source>Shapes</source>
+            <translation>形状</translation>
+        </message>
+        <message>
+            <source>Shapes: %1</source>
+            <translation>形状：%1</translation>
+        </message>
+        <message>
+            <source>Arrow</source>
+            <translation>箭头</translation>
+        </message>
+        <message>
+            <source>Double arrow</source>
+            <translation>双向箭头</translation>
+        </message>
+        <message>
+            <source>Arrow from a circle</source>
+            <translation>圆形起点箭头</translation>
+        </message>
+        <message>
+            <source>Arrow from a diamond</source>
+            <translation>菱形起点箭头</translation>
+        </message>
+        <message>
+            <source>Line between circles</source>
+            <translation>两端圆形的直线</translation>
+        </message>
+        <message>
+            <source>Line between diamonds</source>
+            <translation>两端菱形的直线</translation>
+        </message>
+        <message>
+            <source>Solid arrow</source>
+            <translation>实心箭头</translation>
+        </message>
+        <message>
+            <source>Solid double arrow</source>
+            <translation>实心双向箭头</translation>
+        </message>
+        <message>
+            <source>Solid arrow from a solid circle</source>
+            <translation>实心圆形起点实心箭头</translation>
+        </message>
+        <message>
+            <source>Solid arrow from a solid diamond</source>
+            <translation>实心菱形起点实心箭头</translation>
+        </message>
+        <message>
+            <source>Line between solid circles</source>
+            <translation>两端实心圆形的直线</translation>
+        </message>
+        <message>
+            <source>Line between solid diamonds</source>
+            <translation>两端实心菱形的直线</translation>
+        </message>
+        <message>
+            <source>Triangle pointing down</source>
+            <translation>向下三角形</translation>
+        </message>
+        <message>
+            <source>Triangle pointing up</source>
+            <translation>向上三角形</translation>
+        </message>
+        <message>
+            <source>Triangle pointing left</source>
+            <translation>向左三角形</translation>
+        </message>
+        <message>
+            <source>Triangle pointing right</source>
+            <translation>向右三角形</translation>
+        </message>
+        <message>
+            <source>Right triangle, right angle bottom left</source>
+            <translation>直角三角形，直角在左下</translation>
+        </message>
+        <message>
+            <source>Right triangle, right angle top right</source>
+            <translation>直角三角形，直角在右上</translation>
+        </message>
+        <message>
+            <source>Right triangle, right angle top left</source>
+            <translation>直角三角形，直角在左上</translation>
+        </message>
+        <message>
+            <source>Right triangle, right angle bottom right</source>
+            <translation>直角三角形，直角在右下</translation>
+        </message>
+        <message>
+            <source>Diamond</source>
+            <translation>菱形</translation>
+        </message>
+        <message>
+            <source>Trapezoid, short side on top</source>
+            <translation>梯形，短边在上</translation>
+        </message>
+        <message>
+            <source>Trapezoid, short side at the bottom</source>
+            <translation>梯形，短边在下</translation>
+        </message>
+        <message>
+            <source>Trapezoid, short side on the left</source>
+            <translation>梯形，短边在左</translation>
+        </message>
+        <message>
+            <source>Trapezoid, short side on the right</source>
+            <translation>梯形，短边在右</translation>
+        </message>
+        <message>
+            <source>Parallelogram</source>
+            <translation>平行四边形</translation>
+        </message>
+        <message>
+            <source>Round end across</source>
+            <translation>单圆头横条</translation>
+        </message>
+        <message>
+            <source>Round end upright</source>
+            <translation>单圆头竖条</translation>
+        </message>
+        <message>
+            <source>Round ends across</source>
+            <translation>双圆头横条</translation>
+        </message>
+        <message>
+            <source>Round ends upright</source>
+            <translation>双圆头竖条</translation>
+        </message>
+        <message>
+            <source>Hexagon</source>
+            <translation>六边形</translation>
+        </message>
+        <message>
+            <source>Octagon</source>
+            <translation>八边形</translation>
+        </message>
+        <message>
             <source>Show Pointer</source>
             <translation>显示指针</translation>
         </message>

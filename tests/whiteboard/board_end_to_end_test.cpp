@@ -17,6 +17,7 @@
 #include "whiteboard/board_gestures.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
+#include "whiteboard/board_shape_tools.h"
 #include "whiteboard/ui/board_font.h"
 #include "whiteboard/ui/board_paint.h"
 #include "whiteboard/ui/board_view.h"
@@ -135,6 +136,17 @@ public:
         board_model_free();
         g_board_count = 1;
     }
+    // The host makes the room; B, then A (this program) join it, A on line.
+    static void meet(TempHome& home, ServerProcess& server, HeadlessPeer& host, const std::string& room,
+                     std::unique_ptr<PeerClient>& b, ClientA& a)
+    {
+        ASSERT_EQ(host.connect("127.0.0.1", server.port(), true), 0);
+        ASSERT_GE(host.join_room(room), 0);
+        b = std::make_unique<PeerClient>(server.port(), room, "client b", home.root() + "/b");
+        ASSERT_TRUE(b->joined());
+        ASSERT_EQ(a.connect_and_join(server.port(), room), 0);
+        g_offline_board = 0;
+    }
     QWidget* canvas() { return reinterpret_cast<QWidget*>(view->canvas()); }
     void drag(QPoint from, QPoint to, int moves)
     {
@@ -187,13 +199,10 @@ TEST_F(BoardEndToEnd, GesturesInOneClientAppearInTheOtherAndOffLineGivesTheSameP
     TempHome home;
     ServerProcess server;
     HeadlessPeer host("host");  // makes the room
-    ASSERT_EQ(host.connect("127.0.0.1", server.port(), true), 0);
-    ASSERT_GE(host.join_room("board room"), 0);
-    PeerClient b(server.port(), "board room", "client b", home.root() + "/b");
-    ASSERT_TRUE(b.joined());
+    std::unique_ptr<PeerClient> b_client;
     ClientA a;
-    ASSERT_EQ(a.connect_and_join(server.port(), "board room"), 0);
-    g_offline_board = 0;
+    ASSERT_NO_FATAL_FAILURE(meet(home, server, host, "board room", b_client, a));
+    PeerClient& b = *b_client;
 
     draw_meeting();
     send_board_undo(0);
@@ -260,3 +269,57 @@ TEST_F(BoardEndToEnd, GesturesInOneClientAppearInTheOtherAndOffLineGivesTheSameP
 }
 
 } // namespace
+
+// Every shape of the palette: a drag in A's view sends one action of the
+// shape's kind from the press to the release, and B paints the page to the
+// same pixels, each shape leaving its mark.
+TEST_F(BoardEndToEnd, EveryPaletteShapeDrawnInOneClientLooksTheSameInTheOther)
+{
+    TempHome home;
+    ServerProcess server;
+    HeadlessPeer host("host");
+    std::unique_ptr<PeerClient> b_client;
+    ClientA a;
+    ASSERT_NO_FATAL_FAILURE(meet(home, server, host, "shape room", b_client, a));
+    PeerClient& b = *b_client;
+
+    board_record& r = g_board[0];
+    r.pen_width = 3;
+    r.pen_red = 30;
+    r.pen_green = 90;
+    r.pen_blue = 200;
+    const QImage blank = board_page_image(0);
+    int n = 0;
+    std::vector<QRect> cells;
+    for (const BoardShapeTool& t : board_shape_tools()) {
+        r.tool = t.code;
+        const QPoint from(20 + n % 8 * 105, 20 + n / 8 * 100);
+        const QPoint to = from + QPoint(70, 60);
+        const int before = r.visible_count;
+        drag(from, to, 6);
+        ASSERT_TRUE(wait_until([&] { return r.visible_count == before + 1; })) << t.code;
+        const board_action sent = *board_action_at(0, before);
+        EXPECT_EQ(sent.kind, t.code);
+        EXPECT_EQ(sent.flags & 0xff, 1) << "a gesture end";
+        EXPECT_EQ(QPoint(sent.data[0], sent.data[1]), from) << t.code;
+        EXPECT_EQ(QPoint(sent.data[2], sent.data[3]), to) << t.code;
+        EXPECT_EQ(sent.data[4], 3) << t.code;
+        cells.push_back(QRect(from, to).adjusted(-12, -12, 12, 12));
+        ++n;
+    }
+    send_board_pointer(0, 700, 500);
+    ASSERT_TRUE(wait_until([] { return g_board[0].pointer_x == 700; }));
+    const std::string a_state = board_shared_state(0);
+    const QImage a_page = board_page_image(0);
+    for (size_t i = 0; i < cells.size(); ++i)
+        EXPECT_NE(a_page.copy(cells[i]), blank.copy(cells[i])) << board_shape_tools()[i].code << " drew nothing";
+    EXPECT_TRUE(wait_until([&] { return view->back_buffer() == a_page; }));
+
+    std::string b_state;
+    QImage b_page;
+    ASSERT_TRUE(wait_until([&] { return b.dump(b_state, b_page) && b_state == a_state; }, 15000))
+        << "client b holds another page";
+    EXPECT_EQ(b_page, a_page);
+    host.close();
+    EXPECT_EQ(server.stop(), 0);
+}

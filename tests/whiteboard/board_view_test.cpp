@@ -212,6 +212,65 @@ TEST_F(BoardView, TypedTextBecomesOneActionAtTheFirstClick)
     EXPECT_EQ(boxes.texts(), std::vector<std::string> { "Do not support text longer than 4000 now." });
 }
 
+// What is typed stands where the sent text will stand: the box draws its
+// lines at the page's text position, so nothing moves when the text is sent.
+TEST_F(BoardView, TypedTextDoesNotMoveWhenItIsSent)
+{
+    // The dark pixels of the canvas around the text, and their bounds.
+    const QRect around(150, 100, 400, 160);
+    auto ink = [&](QRect* bounds) {
+        const QImage shot = canvas()->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage mask(shot.size(), QImage::Format_RGB32);
+        mask.fill(Qt::white);
+        QRect box;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) {
+                    mask.setPixel(x, y, qRgb(0, 0, 0));
+                    box |= QRect(x, y, 1, 1);
+                }
+        *bounds = box;
+        return mask;
+    };
+    for (int zoom : { 0, 1 }) {
+        page().half_size = zoom;
+        view->set_scroll_size(zoom ? 3200 : 1600, zoom ? 2000 : 1000);
+        use(tool_text);
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+        settle();
+        ASSERT_TRUE(view->text_box()->isVisible());
+        QTest::keyClicks(view->text_box(), "Hello board");
+        QTest::keyClick(view->text_box(), Qt::Key_Return);
+        QTest::keyClicks(view->text_box(), "second line");
+        view->text_box()->setCursorWidth(0);  // the caret is not part of the text
+        settle();
+        QRect typed_bounds;
+        const QImage typed = ink(&typed_bounds);
+        ASSERT_FALSE(typed_bounds.isEmpty());
+        use(tool_select);
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(800, 600));
+        settle();
+        ASSERT_FALSE(view->text_box()->isVisible());
+        QRect sent_bounds;
+        const QImage sent = ink(&sent_bounds);
+        if (!zoom) {
+            EXPECT_EQ(typed_bounds, sent_bounds);
+            EXPECT_EQ(typed, sent);
+        } else {
+            // Zoomed, the box draws the font at twice its size and the page shows
+            // its pixels doubled: the glyphs differ by their rasterisation only.
+            EXPECT_NEAR(typed_bounds.left(), sent_bounds.left(), 1);
+            EXPECT_NEAR(typed_bounds.top(), sent_bounds.top(), 1);
+            EXPECT_NEAR(typed_bounds.right(), sent_bounds.right(), 1);
+            EXPECT_NEAR(typed_bounds.bottom(), sent_bounds.bottom(), 1);
+        }
+        view->text_box()->setCursorWidth(1);
+        send_board_clear(0);
+        settle();
+    }
+    page().half_size = 0;
+}
+
 TEST_F(BoardView, RightClickMenusSelectTheFrontPictureAndChangeItsOrder)
 {
     TempHome home;
@@ -261,7 +320,8 @@ TEST_F(BoardView, ScrollingKeepsThePagePositionAndFollowsTheServers)
 }
 
 // Not compared: the view with every tool's output and the tool dialogs, in
-// two schemes and both languages, for people to look at.
+// two schemes and both languages, for people to look at. (Its right-click
+// menu is pictured with the frame, whose commands it offers.)
 TEST_F(BoardView, Screenshots)
 {
     QString dir = qEnvironmentVariable("TAMBLO_BUILD_DIR", ".") + "/screenshots";
@@ -302,12 +362,6 @@ TEST_F(BoardView, Screenshots)
             scale.show();
             EXPECT_TRUE(
                 scale.grab().save(QString("%1/print_scale_dlg_scheme_%2_%3.png").arg(dir).arg(scheme).arg(language)));
-            shown.OnRButtonUp({ 300, 500 }, false);
-            shown.context_menu()->popup(QPoint(0, 0));
-            settle();
-            EXPECT_TRUE(shown.context_menu()->grab().save(
-                QString("%1/board_menu_scheme_%2_%3.png").arg(dir).arg(scheme).arg(language)));
-            shown.context_menu()->hide();
         }
         QCoreApplication::removeTranslator(&chinese);
     }

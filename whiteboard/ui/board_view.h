@@ -52,6 +52,16 @@ extern int g_board_paste_y;
 // without it the item stays disabled.
 std::function<void()>& board_paste_video_opener();
 
+// How the main frame shows a command it carries out for the view's menu:
+// usable now (its rule allows it and it has a handler), and checked. The
+// frame sets it while it exists; without it the forwarded items stay disabled.
+struct BoardFrameCommandLook {
+    bool enabled = false;
+    bool checkable = false;
+    bool checked = false;
+};
+std::function<BoardFrameCommandLook(int command_id)>& board_frame_command_look();
+
 class CBoardCanvas;
 
 class CFormRightUpper1 : public CMyFormView, public WindowTarget, private BoardGestureSurface {
