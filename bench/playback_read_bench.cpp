@@ -15,11 +15,11 @@
 #include "media/video_transport.h"
 #include "media/voice_codec.h"
 #include "platform/camera/capture_source.h"
+#include "playback/meeting_playback.h"
 #include "sharing/share_recording.h"
 #include "tests/support/record_file.h"
 #include "tests/support/temp_home.h"
 #include "whiteboard/board_recording.h"
-#include "whiteboard/meeting_playback.h"
 
 #include <algorithm>
 #include <chrono>

@@ -57,7 +57,7 @@
 #include "whiteboard/board_model.h"
 #include "whiteboard/ui/board_commands.h"
 #include "whiteboard/ui/board_view.h"
-#include "whiteboard/ui/play_commands.h"
+#include "playback/ui/play_commands.h"
 #include "sharing/ui/share_view.h"
 #include "shell/ui/chat_view.h"
 

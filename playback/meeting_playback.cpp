@@ -1,4 +1,4 @@
-#include "whiteboard/meeting_playback.h"
+#include "playback/meeting_playback.h"
 
 #include "core/bitmap_file.h"
 #include "core/chat_receive.h"
@@ -15,6 +15,7 @@
 #include "media/voice_state.h"
 #include "media/voice_thread.h"
 #include "platform/sys/clock.h"
+#include "playback/playback_pictures.h"
 #include "sharing/co_browse.h"
 #include "sharing/share_recording.h"
 #include "sharing/share_state.h"
@@ -23,7 +24,6 @@
 #include "whiteboard/board_bmp_transfer.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
-#include "whiteboard/playback_pictures.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "whiteboard/ui/play_commands.h"
+#include "playback/ui/play_commands.h"
 
 #include "core/dbg_log.h"
 #include "core/global_state.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/translations.h"
-#include "whiteboard/meeting_playback.h"
+#include "playback/meeting_playback.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "whiteboard/meeting_playback.h"
+#include "playback/meeting_playback.h"
 
 #include "core/bitmap_file.h"
 #include "core/chat_receive.h"
@@ -16,15 +16,15 @@
 #include "media/voice_codec.h"
 #include "platform/camera/capture_source.h"
 #include "platform/sys/clock.h"
+#include "playback/playback_pictures.h"
 #include "sharing/co_browse.h"
 #include "sharing/share_recording.h"
 #include "sharing/share_state.h"
 #include "sharing/share_viewer.h"
-#include "whiteboard/board_model.h"
-#include "whiteboard/board_recording.h"
-#include "whiteboard/playback_pictures.h"
 #include "tests/support/record_file.h"
 #include "tests/support/temp_home.h"
+#include "whiteboard/board_model.h"
+#include "whiteboard/board_recording.h"
 
 #include <gtest/gtest.h>
 
