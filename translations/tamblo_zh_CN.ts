@@ -3209,5 +3209,13 @@ The high the Video FrameRate, the higher the bandwidth usage.</source>
             <source>The update package is not signed with the update key.</source>
             <translation>更新包未使用更新密钥签名。</translation>
         </message>
+        <message>
+            <source>Bmp Files (*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg|PNG Files (*.png)|*.png||</source>
+            <translation>BMP 文件 (*.bmp)|*.bmp|JPEG 文件 (*.jpg)|*.jpg|PNG 文件 (*.png)|*.png||</translation>
+        </message>
+        <message>
+            <source>Please save the picture as a .bmp, .jpg or .png file.</source>
+            <translation>请将图片保存为 .bmp、.jpg 或 .png 文件。</translation>
+        </message>
     </context>
 </TS>

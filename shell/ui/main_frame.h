@@ -163,6 +163,7 @@ public:
     void OnBoardOpen();
     void OnBoardSave();
     void OnBoardSaveAs();
+    void OnBoardSavePicture();
     void OnBoardUpload();
     void OnNetSpeedTest();
     void OnRecordStart();
