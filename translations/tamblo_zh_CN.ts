@@ -3217,5 +3217,21 @@ The high the Video FrameRate, the higher the bandwidth usage.</source>
             <source>Please save the picture as a .bmp, .jpg or .png file.</source>
             <translation>请将图片保存为 .bmp、.jpg 或 .png 文件。</translation>
         </message>
+        <message>
+            <source>Previous Page</source>
+            <translation>上一页</translation>
+        </message>
+        <message>
+            <source>Next Page</source>
+            <translation>下一页</translation>
+        </message>
+        <message>
+            <source>New Page</source>
+            <translation>新建页</translation>
+        </message>
+        <message>
+            <source>Page %1/%2</source>
+            <translation>第 %1/%2 页</translation>
+        </message>
     </context>
 </TS>

@@ -14,6 +14,7 @@
 #include "whiteboard/board_model.h"
 #include "whiteboard/board_text.h"
 #include "whiteboard/ui/board_font.h"
+#include "whiteboard/ui/board_page_bar.h"
 #include "whiteboard/ui/board_paint.h"
 #include "whiteboard/ui/board_pictures.h"
 #include "whiteboard/ui/board_text_box.h"
@@ -99,6 +100,10 @@ CFormRightUpper1::CFormRightUpper1(QWidget* parent) : CMyFormView(105, parent)
     caption_->setGeometry(2, 2, 128, 20);
     caption_->raise();
     caption_->show();
+    page_bar_ = new CBoardPageBar(viewport());
+    page_bar_->move(caption_->geometry().right() + 5, 2);
+    page_bar_->raise();
+    page_bar_->show();
 
     text_box_ = make_board_text_box(canvas_);
     g_board_text_tool = text_box_;
@@ -139,6 +144,8 @@ intptr_t CFormRightUpper1::handle_window_message(uint32_t msg, uintptr_t wparam,
     switch (msg) {
     case WM_MY_MSG_REPAINT: {
         const int board = static_cast<int>(wparam) - 1;
+        // A page change (the user's or the presenter's) repaints the new page.
+        page_bar_->refresh();
         if (board < 0 || board == g_current_board.load()) {
             buffer_.mark_stale();
             follow_page_scroll();
@@ -231,6 +238,7 @@ void CFormRightUpper1::resizeEvent(QResizeEvent* event)
 {
     CMyFormView::resizeEvent(event);
     caption_->raise();
+    page_bar_->raise();
 }
 
 void CFormRightUpper1::follow_page_scroll()
@@ -277,7 +285,8 @@ void CFormRightUpper1::board_views_refresh()
 bool CFormRightUpper1::over_caption(QPoint canvas_point) const
 {
     const QPoint in_viewport = canvas_->mapTo(viewport(), canvas_point);
-    return !viewport()->rect().contains(in_viewport) || caption_->geometry().contains(in_viewport);
+    return !viewport()->rect().contains(in_viewport) || caption_->geometry().contains(in_viewport)
+           || page_bar_->geometry().contains(in_viewport);
 }
 
 // ---- text entry ----

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class CBoardPageBar;
 class CEditTextTool;
 class CMyStatic;
 class QMenu;
@@ -77,6 +78,7 @@ public:
     CEditTextTool* text_box() const { return text_box_; }
     CBoardCanvas* canvas() const { return canvas_; }
     CMyStatic* caption() const { return caption_; }
+    CBoardPageBar* page_bar() const { return page_bar_; }
     BoardGestureController& gestures() { return gestures_; }
     int selected_bmp() const { return selected_bmp_; }
     QPoint paste_position() const { return { g_board_paste_x, g_board_paste_y }; }
@@ -123,6 +125,7 @@ private:
 
     CBoardCanvas* canvas_ = nullptr;
     CMyStatic* caption_ = nullptr;
+    CBoardPageBar* page_bar_ = nullptr;
     CEditTextTool* text_box_ = nullptr;
     std::unique_ptr<QMenu> menu_;
     BoardBuilders builders_;

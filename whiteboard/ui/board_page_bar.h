@@ -1,0 +1,37 @@
+#pragma once
+// The whiteboard view's page selector: previous, next, "New Page" (up to
+// ten pages) and the current page's number of those in use. It sits on the
+// view beside the caption; the view refreshes it whenever a page repaints.
+
+#include <QWidget>
+
+class CMyButton;
+class CMyStatic;
+
+namespace board_page_ctl {
+inline constexpr int previous = 2001;
+inline constexpr int next = 2002;
+inline constexpr int add = 2003;
+inline constexpr int number = 2004;
+} // namespace board_page_ctl
+
+class CBoardPageBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CBoardPageBar(QWidget* parent = nullptr);
+    // Shows the current page and count and enables what can be pressed.
+    void refresh();
+
+    CMyButton* previous_button() const { return previous_; }
+    CMyButton* next_button() const { return next_; }
+    CMyButton* add_button() const { return add_; }
+    CMyStatic* number_label() const { return number_; }
+
+private:
+    void pressed(int (*change)());
+
+    CMyButton* previous_ = nullptr;
+    CMyButton* next_ = nullptr;
+    CMyButton* add_ = nullptr;
+    CMyStatic* number_ = nullptr;
+};
