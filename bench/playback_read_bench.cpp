@@ -197,17 +197,14 @@ Pass reader_pass(const std::string& path)
     std::FILE* f = std::fopen(path.c_str(), "rb");
     RecordReader reader(f);
     if (reader.read_file_head()) {
-        record_head head {}, reference {};
-        bool have_reference = false;
+        record_head head {};
+        PlaybackPace pace;
         std::span<const uint8_t> body;
         while (reader.next(head, body) == RecordRead::record) {
-            if (have_reference)
-                p.check += playback_sleep_ms(record_time_gap_ms(reference.time, head.time), 0,
-                                             reference.type == record_type_lpc10_talk);
+            p.check += pace.sleep_ms(head.time, 0);
             if (!body.empty())
                 p.check += body.back();
-            reference = head;
-            have_reference = true;
+            pace.handled(head, 0);
             ++p.records;
         }
     }
