@@ -1064,6 +1064,8 @@ void clear_meeting_for_playback()
         std::lock_guard<std::mutex> hold(chat_history_lock());
         chat_history().clear();
     }
+    // A page left zoomed or scrolled would show the new meeting so.
+    board_reset_view_positions();
     board_clear_all();
     video_windows_reset();
     post_window_message(WindowSlot::video_view, WM_MY_MSG_REPAINT);

@@ -128,8 +128,8 @@ bool playback_wait_ended(int wait_ms, const std::function<void()>& step = {});
 void set_playback_disk_limit(long long bytes);
 
 // What a new playback clears so that nothing of an earlier meeting stays:
-// the chat history, every page, the tiles of both grids with their files,
-// and the video windows.
+// the chat history, every page with its zoom and scroll position, the
+// tiles of both grids with their files, and the video windows.
 void clear_meeting_for_playback();
 
 // What the thread did, in order, for tests and measurements (called on the

@@ -3233,5 +3233,13 @@ The high the Video FrameRate, the higher the bandwidth usage.</source>
             <source>Page %1/%2</source>
             <translation>第 %1/%2 页</translation>
         </message>
+        <message>
+            <source>Playing a meeting record replaces the whiteboard and chat of this meeting on your screen.
+Reload Board Content From Server and Reload Text Chat Content From Server bring them back.
+Do you want to play the record?</source>
+            <translation>播放会议录像将替换您屏幕上本次会议的白板和文字聊天内容。
+“从服务器重新加载白板内容”和“从服务器重新加载文字聊天内容”可将其恢复。
+是否播放录像？</translation>
+        </message>
     </context>
 </TS>

@@ -386,7 +386,7 @@ void CMainFrame::install_handlers()
         r.set_handler(id, handler);
     install_board_file_commands();
     PlayCommandHooks play_hooks;
-    play_hooks.show_playback_view = [this] { switch_to_playback_view(); };
+    play_hooks.show_board_view = [this] { switch_to_board_view(); };
     play_hooks.refresh_chat_view = [] {
         if (CFormRightLower* chat = chat_view())
             chat->set_whole_text({});

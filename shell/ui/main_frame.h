@@ -72,7 +72,6 @@ public:
     int switch_to_share_view() { return show_upper_view(upper_view_share); }
     int switch_to_board_view() { return show_upper_view(upper_view_board); }
     int switch_to_video_view() { return show_upper_view(upper_view_video); }
-    int switch_to_playback_view() { return show_upper_view(upper_view_playback); }
 
     CBrenmoView* brenmo_view() const { return brenmo_view_; }
     CLeftForm* left_form() const { return left_form_; }

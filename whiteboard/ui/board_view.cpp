@@ -246,6 +246,11 @@ void CFormRightUpper1::follow_page_scroll()
     const board_record* r = page_of(g_current_board.load());
     if (!r)
         return;
+    // The page's zoom may have been reset under the view (a playback starting).
+    if (r->scroll_width > 0 && r->scroll_height > 0 && canvas_->size() != QSize(r->scroll_width, r->scroll_height)) {
+        board_views_refresh();
+        return;
+    }
     if (scroll_position() == QPoint(r->scroll_x, r->scroll_y))
         return;
     following_ = true;
