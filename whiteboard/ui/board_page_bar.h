@@ -1,7 +1,7 @@
 #pragma once
 // The whiteboard view's page selector: previous, next, "New Page" (up to
-// ten pages) and the current page's number of those in use. It sits on the
-// view beside the caption; the view refreshes it whenever a page repaints.
+// ten pages) and the current page's number of those in use. It sits at the
+// view's top right; the view refreshes it whenever a page repaints.
 
 #include <QWidget>
 

@@ -100,9 +100,9 @@ CFormRightUpper1::CFormRightUpper1(QWidget* parent) : CMyFormView(105, parent)
     caption_->setGeometry(2, 2, 128, 20);
     caption_->raise();
     caption_->show();
+    // Top right: the frame's view switch lies over the caption at the left.
     page_bar_ = new CBoardPageBar(viewport());
-    page_bar_->move(caption_->geometry().right() + 5, 2);
-    page_bar_->raise();
+    place_page_bar();
     page_bar_->show();
 
     text_box_ = make_board_text_box(canvas_);
@@ -238,6 +238,13 @@ void CFormRightUpper1::resizeEvent(QResizeEvent* event)
 {
     CMyFormView::resizeEvent(event);
     caption_->raise();
+    place_page_bar();
+}
+
+void CFormRightUpper1::place_page_bar()
+{
+    page_bar_->adjustSize();
+    page_bar_->move(std::max(caption_->geometry().right() + 5, viewport()->width() - page_bar_->width() - 4), 2);
     page_bar_->raise();
 }
 

@@ -119,6 +119,7 @@ private:
     void paint_new_actions(int board, int count);
     void update_page_rect(const QRect& page_rect);
     void follow_page_scroll();
+    void place_page_bar();
     bool over_caption(QPoint canvas_point) const;
     void text_key(QKeyEvent* event);
     void place_caret();
