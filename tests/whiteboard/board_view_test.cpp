@@ -263,6 +263,40 @@ TEST_F(BoardView, ScrollingKeepsThePagePositionAndFollowsTheServers)
     EXPECT_EQ(view->scroll_position(), QPoint(300, 200));
 }
 
+TEST_F(BoardView, PageButtonsShowThePageAndLeaveTypedTextOnItsOwnPage)
+{
+    g_board_count = 1;
+    CBoardPageBar& bar = *view->page_bar();
+    bar.refresh();
+    use(tool_pen);
+    drag({ 100, 100 }, { 300, 200 });
+    const QImage first = view->back_buffer().copy();
+    // Text being typed when New Page is pressed is sent to the page it was typed on.
+    use(tool_text);
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 300));
+    settle();
+    QTest::keyClicks(view->text_box(), "on page one");
+    const int before = page().visible_count;
+    QTest::mouseClick(bar.add_button(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(g_current_board.load(), 1);
+    EXPECT_EQ(page().visible_count, before + 1);
+    EXPECT_EQ(g_board[1].visible_count, 0);
+    EXPECT_FALSE(view->text_box()->isVisible());
+    EXPECT_EQ(bar.number_label()->text(), "Page 2/2");
+    EXPECT_FALSE(bar.next_button()->isEnabled());
+    // The view shows the new, empty page, and the first again after Previous.
+    QImage blank(first.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(view->back_buffer(), blank);
+    QTest::mouseClick(bar.previous_button(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(g_current_board.load(), 0);
+    EXPECT_EQ(view->back_buffer(), board_page_image(0));
+    EXPECT_NE(view->back_buffer(), first);  // with the text now
+    g_board_count = 1;
+}
+
 // Not compared: the page selector on the view, in every scheme and both
 // languages, with the second of three pages shown.
 TEST_F(BoardView, PageSelectorScreenshots)

@@ -43,6 +43,8 @@ CBoardPageBar::CBoardPageBar(QWidget* parent) : QWidget(parent)
 
 void CBoardPageBar::pressed(int (*change)())
 {
+    if (before_change_)
+        before_change_();
     change();
     refresh();
 }

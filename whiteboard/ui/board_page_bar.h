@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class CMyButton;
 class CMyStatic;
 
@@ -21,6 +23,8 @@ public:
     explicit CBoardPageBar(QWidget* parent = nullptr);
     // Shows the current page and count and enables what can be pressed.
     void refresh();
+    // Runs before a press changes the page (the view sends the text being typed).
+    void set_before_change(std::function<void()> before) { before_change_ = std::move(before); }
 
     CMyButton* previous_button() const { return previous_; }
     CMyButton* next_button() const { return next_; }
@@ -34,4 +38,5 @@ private:
     CMyButton* next_ = nullptr;
     CMyButton* add_ = nullptr;
     CMyStatic* number_ = nullptr;
+    std::function<void()> before_change_;
 };

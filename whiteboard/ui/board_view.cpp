@@ -102,6 +102,8 @@ CFormRightUpper1::CFormRightUpper1(QWidget* parent) : CMyFormView(105, parent)
     caption_->show();
     // Top right: the frame's view switch lies over the caption at the left.
     page_bar_ = new CBoardPageBar(viewport());
+    // Text typed on a page stays on that page; the buttons leave the keyboard where it is.
+    page_bar_->set_before_change([this] { send_pending_text(g_current_board.load(), false); });
     place_page_bar();
     page_bar_->show();
 
