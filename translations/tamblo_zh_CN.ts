@@ -3353,5 +3353,37 @@ The high the Video FrameRate, the higher the bandwidth usage.</source>
             <source>The path is longer than this system allows (4095 bytes, and 255 for each name in it).</source>
             <translation>路径超出了本系统允许的长度（总共 4095 字节，其中每个名称 255 字节）。</translation>
         </message>
+        <message>
+            <source>Bmp Files (*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg|PNG Files (*.png)|*.png||</source>
+            <translation>BMP 文件 (*.bmp)|*.bmp|JPEG 文件 (*.jpg)|*.jpg|PNG 文件 (*.png)|*.png||</translation>
+        </message>
+        <message>
+            <source>Please save the picture as a .bmp, .jpg or .png file.</source>
+            <translation>请将图片保存为 .bmp、.jpg 或 .png 文件。</translation>
+        </message>
+        <message>
+            <source>Previous Page</source>
+            <translation>上一页</translation>
+        </message>
+        <message>
+            <source>Next Page</source>
+            <translation>下一页</translation>
+        </message>
+        <message>
+            <source>New Page</source>
+            <translation>新建页</translation>
+        </message>
+        <message>
+            <source>Page %1/%2</source>
+            <translation>第 %1/%2 页</translation>
+        </message>
+        <message>
+            <source>Playing a meeting record replaces the whiteboard and chat of this meeting on your screen.
+Reload Board Content From Server and Reload Text Chat Content From Server bring them back.
+Do you want to play the record?</source>
+            <translation>播放会议录像将替换您屏幕上本次会议的白板和文字聊天内容。
+“从服务器重新加载白板内容”和“从服务器重新加载文字聊天内容”可将其恢复。
+是否播放录像？</translation>
+        </message>
     </context>
 </TS>

@@ -58,7 +58,7 @@
 #include "whiteboard/ui/board_commands.h"
 #include "whiteboard/ui/board_shape_palette.h"
 #include "whiteboard/ui/board_view.h"
-#include "whiteboard/ui/play_commands.h"
+#include "playback/ui/play_commands.h"
 #include "sharing/ui/share_view.h"
 #include "shell/ui/chat_view.h"
 
@@ -457,7 +457,7 @@ void CMainFrame::install_handlers()
         r.set_handler(id, handler);
     install_board_file_commands();
     PlayCommandHooks play_hooks;
-    play_hooks.show_playback_view = [this] { switch_to_playback_view(); };
+    play_hooks.show_board_view = [this] { switch_to_board_view(); };
     play_hooks.refresh_chat_view = [] {
         if (CFormRightLower* chat = chat_view())
             chat->set_whole_text({});

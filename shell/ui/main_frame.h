@@ -74,7 +74,6 @@ public:
     int switch_to_share_view() { return show_upper_view(upper_view_share); }
     int switch_to_board_view() { return show_upper_view(upper_view_board); }
     int switch_to_video_view() { return show_upper_view(upper_view_video); }
-    int switch_to_playback_view() { return show_upper_view(upper_view_playback); }
 
     CBrenmoView* brenmo_view() const { return brenmo_view_; }
     CLeftForm* left_form() const { return left_form_; }
@@ -169,6 +168,7 @@ public:
     void OnBoardOpen();
     void OnBoardSave();
     void OnBoardSaveAs();
+    void OnBoardSavePicture();
     void OnBoardUpload();
     void OnNetSpeedTest();
     void OnRecordStart();

@@ -38,8 +38,8 @@
 #include "whiteboard/board_shape_tools.h"
 #include "whiteboard/ui/board_shape_palette.h"
 #include "whiteboard/ui/board_view.h"
-#include "whiteboard/meeting_playback.h"
-#include "whiteboard/ui/playback_view.h"
+#include "playback/meeting_playback.h"
+#include "playback/ui/playback_view.h"
 #include "media/ui/video_view.h"
 #include "sharing/ui/share_view.h"
 #include "shell/ui/chat_view.h"
@@ -55,6 +55,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -934,7 +935,7 @@ TEST_F(MainFrameTest, StartUpPlaysARecordingAndSaysOnceWhatItCannotPlay)
     pump();
     EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
     CBrenmoView& right = *frame->brenmo_view();
-    EXPECT_EQ(right.visible_upper_view(), right.playback_view());
+    EXPECT_EQ(right.visible_upper_view(), right.board_view());
     EXPECT_TRUE(chat_view()->rich_edit()->toPlainText().contains("played at start"));
     g_start_play_record = 0;
 }
@@ -953,6 +954,16 @@ TEST_F(MainFrameTest, PlayPauseAndStopFollowThePlaybackAndClearAnEarlierMeeting)
     a.set_gesture_end(1);
     ASSERT_EQ(board_append_action(3, a), 0);
     chat_view()->set_whole_text("an earlier line");
+    // ... and its current page zoomed and scrolled, shown in the video view.
+    CBrenmoView& right = *frame->brenmo_view();
+    CFormRightUpper1& board_view = *right.board_view();
+    frame->switch_to_board_view();
+    commands.trigger(cmd::board_zoom);
+    pump();
+    ASSERT_EQ(board_view.scroll_size(), QSize(3200, 2000));
+    board_view.horizontalScrollBar()->setValue(700);
+    ASSERT_EQ(g_board[0].scroll_x, 700);
+    frame->show_upper_view(upper_view_video);
     // A recording whose second line comes 30 s after the first: it plays until stopped.
     std::string path = home.root() + "/long.mrd";
     ASSERT_EQ(recorder().start(path), 0);
@@ -976,17 +987,35 @@ TEST_F(MainFrameTest, PlayPauseAndStopFollowThePlaybackAndClearAnEarlierMeeting)
         EXPECT_FALSE(save);
         return QString::fromStdString(path);
     });
+    // In a live meeting Play first says what it replaces; No keeps the meeting.
+    g_room_number = 4;
+    boxes.answer_with(MessageBoxButton::no);
+    commands.trigger(cmd::play_record);
+    pump(50);
+    EXPECT_EQ(g_play_on.load(), 0);
+    EXPECT_EQ(g_board[3].visible_count, 1);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "Playing a meeting record replaces the whiteboard and chat of this meeting on your screen.\n"
+                                "Reload Board Content From Server and Reload Text Chat Content From Server bring them back.\n"
+                                "Do you want to play the record?");
+    boxes.answer_with(MessageBoxButton::yes);
     commands.trigger(cmd::play_record);
     pump(200);
+    g_room_number = -1;
+    EXPECT_EQ(boxes.texts().size(), 2u);
     EXPECT_EQ(asked_filters, "Meeting Record Files (*.mrd);;All Files (*)");
     EXPECT_EQ(g_play_on.load(), 1);
     EXPECT_EQ(g_board[3].visible_count, 0);
     QString chat = chat_view()->rich_edit()->toPlainText();
     EXPECT_FALSE(chat.contains("an earlier line"));
     EXPECT_TRUE(chat.contains("first line"));
-    CBrenmoView& right = *frame->brenmo_view();
-    EXPECT_EQ(right.visible_upper_view(), right.playback_view());
+    // The whiteboard shows the meeting played, its page as at start.
+    EXPECT_EQ(right.visible_upper_view(), right.board_view());
+    EXPECT_EQ(g_board[0].half_size, 0);
+    EXPECT_EQ(board_view.scroll_size(), QSize(1600, 1000));
+    EXPECT_EQ(board_view.scroll_position(), QPoint(0, 0));
     commands.refresh();
+    EXPECT_FALSE(commands.action(cmd::board_zoom)->isChecked());
     EXPECT_FALSE(commands.action(cmd::play_record)->isEnabled());
     EXPECT_TRUE(commands.action(cmd::play_pause)->isEnabled());
     EXPECT_TRUE(commands.action(cmd::play_stop)->isEnabled());

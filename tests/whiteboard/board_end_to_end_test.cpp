@@ -2,7 +2,8 @@
 // program's board view (client A) reach a second client process (B); both
 // paint page 0 to the same pixels and hold the same page. The same gestures
 // off line give the same page, and a member who joins after an undo (C)
-// stays in step through the redo that follows.
+// stays in step through the redo that follows. The view's page selector
+// moves everyone when the presenter presses it, and only A otherwise.
 
 #include "core/connections.h"
 #include "core/control_messages.h"
@@ -20,7 +21,11 @@
 #include "whiteboard/board_shape_tools.h"
 #include "whiteboard/ui/board_font.h"
 #include "whiteboard/ui/board_paint.h"
+#include "whiteboard/ui/board_page_bar.h"
 #include "whiteboard/ui/board_view.h"
+#include "core/wire_builders.h"
+#include "skin/ui/my_button.h"
+#include "skin/ui/my_static.h"
 #include "skin/ui/edit_text_tool.h"
 
 #include <QApplication>
@@ -58,13 +63,33 @@ std::string slurp(const std::string& path)
 // A second client: tamblo_board_peer in its own process and folder.
 class PeerClient {
 public:
-    PeerClient(uint16_t port, const std::string& room, const std::string& name, const std::string& folder)
+    PeerClient(uint16_t port, const std::string& room, const std::string& name, const std::string& folder,
+               int pages_in_use = 10)
         : folder_(folder)
     {
         std::filesystem::create_directories(folder);
         process_ = std::make_unique<ChildProcess>(std::vector<std::string> {
             std::string(TAMBLO_TEST_BUILD_DIR) + "/tests/whiteboard/tamblo_board_peer", std::to_string(port), room,
-            name, folder });
+            name, folder, std::to_string(pages_in_use) });
+    }
+    // Its current page, its page count and each page's visible count.
+    struct Pages {
+        int current = -1;
+        int count = -1;
+        std::vector<int> visible;
+    };
+    bool pages(Pages& p)
+    {
+        std::string state;
+        QImage page;
+        if (!dump(state, page))
+            return false;
+        std::istringstream in(slurp(folder_ + "/pages"));
+        p = Pages {};
+        in >> p.current >> p.count;
+        for (int v = 0; in >> v;)
+            p.visible.push_back(v);
+        return p.visible.size() == 10;
     }
     bool joined() { return wait_until([&] { return std::filesystem::exists(folder_ + "/joined"); }); }
     // Its page 0 as it holds it and as it paints it.
@@ -115,6 +140,17 @@ public:
 
 private:
     std::thread reader_;
+};
+
+// What the main frame does with the server's answer to a presenter request.
+class PresenterFlag : public WindowTarget {
+public:
+    intptr_t handle_window_message(uint32_t msg, uintptr_t, intptr_t) override
+    {
+        if (msg == WM_MY_MSG_PRESENTER_APPROVED)
+            g_is_presenter = 1;
+        return 0;
+    }
 };
 
 class BoardEndToEnd : public ::testing::Test {
@@ -266,6 +302,67 @@ TEST_F(BoardEndToEnd, GesturesInOneClientAppearInTheOtherAndOffLineGivesTheSameP
     EXPECT_EQ(board_page_image(0), a_page);
     host.close();
     EXPECT_EQ(server.stop(), 0);
+}
+
+TEST_F(BoardEndToEnd, ThePresentersPageChangeIsFollowedAndAnotherMembersStaysLocal)
+{
+    TempHome home;
+    ServerProcess server;
+    HeadlessPeer host("host");
+    ASSERT_EQ(host.connect("127.0.0.1", server.port(), true), 0);
+    ASSERT_GE(host.join_room("page room"), 0);
+    // B has only the first page, as a member who never added one.
+    PeerClient b(server.port(), "page room", "client b", home.root() + "/b", 1);
+    ASSERT_TRUE(b.joined());
+    g_board_count = 1;
+    g_current_board = 0;
+    g_is_presenter = 0;
+    set_board_sync(1);
+    PresenterFlag frame;
+    WindowSlotBinding frame_slot(WindowSlot::main_frame, &frame);
+    set_main_handler(MSG_PRESENTER_APPROVED, do_presenter_approved_from_server);
+    ClientA a;
+    ASSERT_EQ(a.connect_and_join(server.port(), "page room"), 0);
+    g_offline_board = 0;
+    CBoardPageBar& bar = *view->page_bar();
+    bar.refresh();  // the view was made with ten pages in use
+    ASSERT_TRUE(bar.add_button()->isEnabled());
+    EXPECT_FALSE(bar.previous_button()->isEnabled());
+    EXPECT_EQ(bar.number_label()->text(), "Page 1/1");
+
+    // Not the presenter: "New Page" moves A only. A line A then draws on its
+    // new page reaches B after anything the page change could have sent.
+    QTest::mouseClick(bar.add_button(), Qt::LeftButton);
+    EXPECT_EQ(g_current_board.load(), 1);
+    EXPECT_EQ(bar.number_label()->text(), "Page 2/2");
+    EXPECT_TRUE(bar.previous_button()->isEnabled());
+    send_board_line(1, 0, 0, 200, 10, 10, 300, 200, 2, 1);
+    PeerClient::Pages pages;
+    ASSERT_TRUE(wait_until([&] { return b.pages(pages) && pages.visible[1] == 1; }, 15000));
+    EXPECT_EQ(pages.current, 0);
+    EXPECT_EQ(pages.count, 1);
+
+    // The presenter: B follows to the new page and back.
+    send_cmd(MSG_REQUEST_PRESENTER);
+    ASSERT_TRUE(wait_until([] { return g_is_presenter.load() == 1; }));
+    QTest::mouseClick(bar.add_button(), Qt::LeftButton);
+    EXPECT_EQ(g_current_board.load(), 2);
+    EXPECT_EQ(bar.number_label()->text(), "Page 3/3");
+    ASSERT_TRUE(wait_until([&] { return b.pages(pages) && pages.current == 2; }, 15000));
+    EXPECT_EQ(pages.count, 3);
+    QTest::mouseClick(bar.previous_button(), Qt::LeftButton);
+    EXPECT_EQ(g_current_board.load(), 1);
+    ASSERT_TRUE(wait_until([&] { return b.pages(pages) && pages.current == 1; }, 15000));
+    // A shows the page it moved to: the line drawn there.
+    EXPECT_TRUE(wait_until([&] { return view->back_buffer() == board_page_image(1); }));
+    EXPECT_NE(board_page_image(1), board_page_image(0));
+
+    a.close();
+    reset_receive_handlers();
+    host.close();
+    EXPECT_EQ(server.stop(), 0);
+    g_is_presenter = 0;
+    g_current_board = 0;
 }
 
 } // namespace

@@ -9,13 +9,16 @@
 #include "platform/ui/translations.h"
 #include "skin/skin_table.h"
 #include "skin/ui/edit_text_tool.h"
+#include "skin/ui/my_button.h"
 #include "skin/ui/my_static.h"
+#include "tests/skin/screenshots.h"
 #include "tests/support/temp_home.h"
 #include "tests/whiteboard/board_shared_state.h"
 #include "whiteboard/board_gestures.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
 #include "whiteboard/board_tool_values.h"
+#include "whiteboard/ui/board_page_bar.h"
 #include "whiteboard/ui/board_paint.h"
 #include "whiteboard/ui/board_view.h"
 #include "whiteboard/ui/print_scale_dlg.h"
@@ -317,6 +320,63 @@ TEST_F(BoardView, ScrollingKeepsThePagePositionAndFollowsTheServers)
     board_dispatch_message(WireHead { 0, 0, MSG_BOARD_SELECT, 9 }, " 300: 200", 9);
     settle();
     EXPECT_EQ(view->scroll_position(), QPoint(300, 200));
+}
+
+TEST_F(BoardView, PageButtonsShowThePageAndLeaveTypedTextOnItsOwnPage)
+{
+    g_board_count = 1;
+    CBoardPageBar& bar = *view->page_bar();
+    bar.refresh();
+    use(tool_pen);
+    drag({ 100, 100 }, { 300, 200 });
+    const QImage first = view->back_buffer().copy();
+    // Text being typed when New Page is pressed is sent to the page it was typed on.
+    use(tool_text);
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 300));
+    settle();
+    QTest::keyClicks(view->text_box(), "on page one");
+    const int before = page().visible_count;
+    QTest::mouseClick(bar.add_button(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(g_current_board.load(), 1);
+    EXPECT_EQ(page().visible_count, before + 1);
+    EXPECT_EQ(g_board[1].visible_count, 0);
+    EXPECT_FALSE(view->text_box()->isVisible());
+    EXPECT_EQ(bar.number_label()->text(), "Page 2/2");
+    EXPECT_FALSE(bar.next_button()->isEnabled());
+    // The view shows the new, empty page, and the first again after Previous.
+    QImage blank(first.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(view->back_buffer(), blank);
+    QTest::mouseClick(bar.previous_button(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(g_current_board.load(), 0);
+    EXPECT_EQ(view->back_buffer(), board_page_image(0));
+    EXPECT_NE(view->back_buffer(), first);  // with the text now
+    g_board_count = 1;
+}
+
+// Not compared: the page selector on the view, in every scheme and both
+// languages, with the second of three pages shown.
+TEST_F(BoardView, PageSelectorScreenshots)
+{
+    g_board_count = 3;
+    g_current_board = 1;
+    const bool shot = for_each_language_and_scheme([this](const QString& language, int scheme) {
+        CFormRightUpper1 shown;
+        shown.resize(520, 200);
+        shown.show();
+        settle();
+        CBoardPageBar& bar = *shown.page_bar();
+        EXPECT_TRUE(bar.previous_button()->isEnabled());
+        EXPECT_TRUE(bar.next_button()->isEnabled());
+        EXPECT_EQ(bar.number_label()->text(), language == "en" ? "Page 2/3" : "第 2/3 页");
+        const QRect strip(0, 0, bar.geometry().right() + 8, bar.geometry().bottom() + 5);
+        EXPECT_TRUE(shown.grab(strip).save(QString("%1/board_page_selector_scheme_%2_%3.png").arg(screenshot_dir()).arg(scheme).arg(language)));
+    });
+    EXPECT_TRUE(shot);
+    g_board_count = 1;
+    g_current_board = 0;
 }
 
 // Not compared: the view with every tool's output and the tool dialogs, in

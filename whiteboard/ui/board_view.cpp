@@ -14,6 +14,7 @@
 #include "whiteboard/board_model.h"
 #include "whiteboard/board_text.h"
 #include "whiteboard/ui/board_font.h"
+#include "whiteboard/ui/board_page_bar.h"
 #include "whiteboard/ui/board_paint.h"
 #include "whiteboard/ui/board_pictures.h"
 #include "whiteboard/ui/board_text_box.h"
@@ -115,6 +116,12 @@ CFormRightUpper1::CFormRightUpper1(QWidget* parent) : CMyFormView(105, parent)
     caption_->setGeometry(2, 2, 128, 20);
     caption_->raise();
     caption_->show();
+    // Top right: the frame's view switch lies over the caption at the left.
+    page_bar_ = new CBoardPageBar(viewport());
+    // Text typed on a page stays on that page; the buttons leave the keyboard where it is.
+    page_bar_->set_before_change([this] { send_pending_text(g_current_board.load(), false); });
+    place_page_bar();
+    page_bar_->show();
 
     text_box_ = make_board_text_box(canvas_);
     g_board_text_tool = text_box_;
@@ -155,6 +162,8 @@ intptr_t CFormRightUpper1::handle_window_message(uint32_t msg, uintptr_t wparam,
     switch (msg) {
     case WM_MY_MSG_REPAINT: {
         const int board = static_cast<int>(wparam) - 1;
+        // A page change (the user's or the presenter's) repaints the new page.
+        page_bar_->refresh();
         if (board < 0 || board == g_current_board.load()) {
             buffer_.mark_stale();
             follow_page_scroll();
@@ -247,6 +256,14 @@ void CFormRightUpper1::resizeEvent(QResizeEvent* event)
 {
     CMyFormView::resizeEvent(event);
     caption_->raise();
+    place_page_bar();
+}
+
+void CFormRightUpper1::place_page_bar()
+{
+    page_bar_->adjustSize();
+    page_bar_->move(std::max(caption_->geometry().right() + 5, viewport()->width() - page_bar_->width() - 4), 2);
+    page_bar_->raise();
 }
 
 void CFormRightUpper1::follow_page_scroll()
@@ -254,6 +271,11 @@ void CFormRightUpper1::follow_page_scroll()
     const board_record* r = page_of(g_current_board.load());
     if (!r)
         return;
+    // The page's zoom may have been reset under the view (a playback starting).
+    if (r->scroll_width > 0 && r->scroll_height > 0 && canvas_->size() != QSize(r->scroll_width, r->scroll_height)) {
+        board_views_refresh();
+        return;
+    }
     if (scroll_position() == QPoint(r->scroll_x, r->scroll_y))
         return;
     following_ = true;
@@ -293,7 +315,8 @@ void CFormRightUpper1::board_views_refresh()
 bool CFormRightUpper1::over_caption(QPoint canvas_point) const
 {
     const QPoint in_viewport = canvas_->mapTo(viewport(), canvas_point);
-    return !viewport()->rect().contains(in_viewport) || caption_->geometry().contains(in_viewport);
+    return !viewport()->rect().contains(in_viewport) || caption_->geometry().contains(in_viewport)
+           || page_bar_->geometry().contains(in_viewport);
 }
 
 // ---- text entry ----
