@@ -8,6 +8,7 @@
 #include "dialogs/event_notice.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/translations.h"
+#include "playback/meeting_playback.h"
 #include "sharing/co_browse.h"
 #include "sharing/file_share.h"
 #include "sharing/office_share.h"
@@ -20,7 +21,6 @@
 #include "skin/ui/my_static.h"
 #include "skin/ui/my_status_bar.h"
 #include "skin/ui/wnd_status_indicator.h"
-#include "whiteboard/meeting_playback.h"
 
 #include <QResizeEvent>
 #include <QTimerEvent>

@@ -7,6 +7,7 @@
 #include "core/global_state.h"
 #include "core/window_messages.h"
 #include "shell/frame_commands.h"
+#include "whiteboard/board_shape_tools.h"
 #include "skin/ui/my_frame_wnd.h"
 
 #include <QPointer>
@@ -22,6 +23,7 @@ class CMyRebar;
 class CMySplitterWnd;
 class CMyStatusBar;
 class CMyToolBar;
+class CBoardShapePalette;
 class CommandRegistry;
 enum class OfficeKind;
 class SessionCommands;
@@ -75,7 +77,6 @@ public:
     int switch_to_share_view() { return show_upper_view(upper_view_share); }
     int switch_to_board_view() { return show_upper_view(upper_view_board); }
     int switch_to_video_view() { return show_upper_view(upper_view_video); }
-    int switch_to_playback_view() { return show_upper_view(upper_view_playback); }
 
     CBrenmoView* brenmo_view() const { return brenmo_view_; }
     CLeftForm* left_form() const { return left_form_; }
@@ -87,6 +88,10 @@ public:
     int menu_count() const;
     CMyStatusBar* status_bar() const { return status_bar_; }
     CMyMenu* menu_bar() const { return menu_bar_; }
+    // The drawing bar's drop-down of the shapes, and the shape its button shows.
+    CBoardShapePalette* shape_palette() const { return shape_palette_; }
+    void drop_shape_palette();
+    int shown_shape_code() const { return shown_shape_code_; }
     QString status_text() const;
     QString meeting_clock_text() const;
 
@@ -166,6 +171,7 @@ public:
     void OnBoardOpen();
     void OnBoardSave();
     void OnBoardSaveAs();
+    void OnBoardSavePicture();
     void OnBoardUpload();
     void OnNetSpeedTest();
     void OnRecordStart();
@@ -200,6 +206,8 @@ private:
     int OnCreate();
     bool OnCreateClient();
     void create_bands();
+    void set_band_images(size_t band_index);
+    void show_shape_button();
     void create_status_bar();
     void create_menu();
     void install_handlers();
@@ -228,6 +236,9 @@ private:
     CMyStatusBar* status_bar_ = nullptr;
     CMyMenu* menu_bar_ = nullptr;
     std::vector<QMenu*> menus_;
+    CBoardShapePalette* shape_palette_ = nullptr;
+    int shape_images_first_ = 0;
+    int shown_shape_code_ = board_shape_first_code;
     bool closing_ = false;
     // The stored splitter sizes, put in place once the window has its size.
     FrameLayoutSettings stored_layout_;
