@@ -3,6 +3,7 @@
 #include "core/connections.h"
 #include "core/dbg_log.h"
 #include "core/global_state.h"
+#include "core/message_box.h"
 #include "core/messages.h"
 #include "core/wire_head.h"
 #include "platform/x11/x11_input.h"
@@ -10,6 +11,7 @@
 #include "sharing/share_viewer.h"
 #include "sharing/sharing_messages.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -66,8 +68,14 @@ int send_key_input(const InputRecord& record)
 
 int toggle_remote_control()
 {
-    if (g_remote_controlling.load() == 0)
+    if (g_remote_controlling.load() == 0) {
+        // The server would answer "someone else is controlling", which misleads.
+        if (!share_runs_here(ShareGrid::app) && !share_runs_here(ShareGrid::desk)) {
+            message_box_printf("Nothing is shared now: there is no screen to control.");
+            return -1;
+        }
         return send_request_app_control(0);
+    }
     g_remote_controlling = 0;
     return send_release_app_control(0);
 }
@@ -162,11 +170,16 @@ void RemoteReplay::desk_move(int x, int y)
         target_->move_pointer(x, y);
 }
 
-// The button acts where the moves before it put the pointer.
-void RemoteReplay::desk_button(bool down)
+void RemoteReplay::desk_button(int x, int y, bool down)
 {
-    if (sharing())
-        target_->button(1, down);
+    if (!sharing())
+        return;
+    remote_x_ = x;
+    remote_y_ = y;
+    target_->move_pointer(x, y);
+    target_->button(1, down);
+    if (!down)
+        release_held_keys();
 }
 
 void RemoteReplay::click_twice()
@@ -185,21 +198,41 @@ void RemoteReplay::desk_double_click(int x, int y)
     click_twice();
 }
 
-void RemoteReplay::press_and_release(int virtual_key, const char* from)
+void RemoteReplay::key_down_only(int virtual_key, const char* from)
 {
     unsigned long keysym = platform::keysym_of_virtual_key(virtual_key & 0xffff);
     if (keysym == 0) {
         dbg_log("unknown key %d in %s: dropped.\n", virtual_key, from);
         return;
     }
+    if (platform::keysym_is_modifier(keysym)) {
+        const auto held_end = held_.begin() + static_cast<std::ptrdiff_t>(held_count_);
+        if (std::find(held_.begin(), held_end, keysym) != held_end)
+            return;  // the viewer repeats what it holds before every key
+        if (held_count_ == held_.size()) {
+            dbg_log("too many keys held in %s: key %d dropped.\n", from, virtual_key);
+            return;
+        }
+        if (target_->key(keysym, true))
+            held_[held_count_++] = keysym;
+        return;
+    }
     target_->key(keysym, true);
     target_->key(keysym, false);
+    release_held_keys();
+}
+
+void RemoteReplay::release_held_keys()
+{
+    // Let go in the reverse order of pressing, as fingers do.
+    while (held_count_ > 0)
+        target_->key(held_[--held_count_], false);
 }
 
 void RemoteReplay::desk_key(int virtual_key, int)
 {
     if (sharing())
-        press_and_release(virtual_key, "the desktop key");
+        key_down_only(virtual_key, "the desktop key");
 }
 
 void RemoteReplay::app_move(int x, int y)
@@ -218,6 +251,8 @@ void RemoteReplay::app_button(int x, int y, bool down)
         return;
     target_->move_pointer(left + x, top + y);
     target_->button(1, down);
+    if (!down)
+        release_held_keys();
 }
 
 void RemoteReplay::app_double_click(int x, int y)
@@ -237,7 +272,7 @@ void RemoteReplay::app_key(int wparam, int)
     if (!window_origin(left, top))
         return;
     target_->move_pointer(left + remote_x_, top + remote_y_);
-    press_and_release(wparam, "the application key");
+    key_down_only(wparam, "the application key");
 }
 
 bool RemoteReplay::key_input(const char* body, int len)

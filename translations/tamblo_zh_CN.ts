@@ -1908,6 +1908,10 @@ Stop sharing that application before go on.</source>
             <translation>已允许远程控制。</translation>
         </message>
         <message>
+            <source>Nothing is shared now: there is no screen to control.</source>
+            <translation>现在没有任何共享：没有可以控制的屏幕。</translation>
+        </message>
+        <message>
             <source>Remote control denied.
 Either because remote control is not allow, or someone else is controling now.</source>
             <translation>远程控制被拒绝。
