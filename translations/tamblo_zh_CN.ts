@@ -2174,6 +2174,10 @@ Your file size is:%d</source>
             <translation>g_sound_master_thread 中等待 g_mutex_sound 失败。</translation>
         </message>
         <message>
+            <source>The sound device could not be opened: %s</source>
+            <translation>无法打开声音设备：%s</translation>
+        </message>
+        <message>
             <source>Me</source>
             <translation>我</translation>
         </message>
