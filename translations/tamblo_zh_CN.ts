@@ -1912,6 +1912,14 @@ Stop sharing that application before go on.</source>
             <translation>现在没有任何共享：没有可以控制的屏幕。</translation>
         </message>
         <message>
+            <source>The shared window cannot be captured: another window covers it or it is not shown. Bring it to the front to go on sharing.</source>
+            <translation>无法捕获共享的窗口：它被其他窗口遮住或没有显示。请把它放到最前面以继续共享。</translation>
+        </message>
+        <message>
+            <source>The screen cannot be captured: the others see nothing new of your desktop.</source>
+            <translation>无法捕获屏幕：其他人看不到您桌面的新内容。</translation>
+        </message>
+        <message>
             <source>Remote control denied.
 Either because remote control is not allow, or someone else is controling now.</source>
             <translation>远程控制被拒绝。

@@ -174,6 +174,13 @@ CFormRightUpper2::CFormRightUpper2(QWidget* parent) : CMyFormView(105, parent)
     });
     share_sharer().set_timer_control([this](bool run) { run ? start_share_timer() : stop_share_timer(); });
     share_sharer().set_share_lost([] { message_box_printf("Application Sharing Stopped."); });
+    // Viewers see nothing new while this lasts: the sharer should know why.
+    share_sharer().set_capture_trouble([](ShareGrid grid) {
+        if (grid == ShareGrid::app)
+            message_box_post_printf("%s", tr_text("The shared window cannot be captured: another window covers it or it is not shown. Bring it to the front to go on sharing.").c_str());
+        else
+            message_box_post_printf("%s", tr_text("The screen cannot be captured: the others see nothing new of your desktop.").c_str());
+    });
     replay_.set_shared_window([](int& left, int& top) {
         const platform::ScreenRect& r = share_sharer().shared_rect();
         left = r.left;
@@ -238,6 +245,7 @@ CFormRightUpper2::~CFormRightUpper2()
     g_share_text_tool = nullptr;
     share_sharer().set_timer_control({});
     share_sharer().set_share_lost({});
+    share_sharer().set_capture_trouble({});
 }
 
 QPoint CFormRightUpper2::scroll_position() const { return { horizontalScrollBar()->value(), verticalScrollBar()->value() }; }
