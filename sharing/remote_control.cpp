@@ -6,6 +6,7 @@
 #include "core/message_box.h"
 #include "core/messages.h"
 #include "core/wire_head.h"
+#include "platform/sys/clock.h"
 #include "platform/x11/x11_input.h"
 #include "sharing/share_state.h"
 #include "sharing/share_viewer.h"
@@ -162,8 +163,17 @@ bool RemoteReplay::window_origin(int& left, int& top) const
     return g_sharing_app.load() && shared_window_ && shared_window_(left, top);
 }
 
+void RemoteReplay::note_input() { last_input_tick_ = platform::tick_count(); }
+
+void RemoteReplay::release_idle_keys()
+{
+    if (held_count_ > 0 && platform::tick_count() - last_input_tick_ >= held_key_idle_ms)
+        release_held_keys();
+}
+
 void RemoteReplay::desk_move(int x, int y)
 {
+    note_input();
     remote_x_ = x;
     remote_y_ = y;
     if (sharing())
@@ -174,6 +184,7 @@ void RemoteReplay::desk_button(int x, int y, bool down)
 {
     if (!sharing())
         return;
+    note_input();
     remote_x_ = x;
     remote_y_ = y;
     target_->move_pointer(x, y);
@@ -205,6 +216,7 @@ void RemoteReplay::key_down_only(int virtual_key, const char* from)
         dbg_log("unknown key %d in %s: dropped.\n", virtual_key, from);
         return;
     }
+    note_input();
     if (platform::keysym_is_modifier(keysym)) {
         const auto held_end = held_.begin() + static_cast<std::ptrdiff_t>(held_count_);
         if (std::find(held_.begin(), held_end, keysym) != held_end)
@@ -237,6 +249,7 @@ void RemoteReplay::desk_key(int virtual_key, int)
 
 void RemoteReplay::app_move(int x, int y)
 {
+    note_input();
     remote_x_ = x;
     remote_y_ = y;
     int left = 0, top = 0;
@@ -249,6 +262,7 @@ void RemoteReplay::app_button(int x, int y, bool down)
     int left = 0, top = 0;
     if (!window_origin(left, top))
         return;
+    note_input();
     target_->move_pointer(left + x, top + y);
     target_->button(1, down);
     if (!down)

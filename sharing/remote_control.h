@@ -100,8 +100,12 @@ public:
     // 251 and 211 carry key downs only: a modifier (Shift, Ctrl, Alt, the
     // logo key) is pressed and held until the next other key has been
     // pressed and released, so "P" and shortcuts arrive whole. A share that
-    // ends, or a button released, lets go of what is still held.
+    // ends, or a button released, lets go of what is still held, and so does
+    // a viewer that sent nothing for held_key_idle_ms (the capture tick asks):
+    // a Shift pressed alone must not stay down on the sharer's own keyboard.
+    static constexpr uint32_t held_key_idle_ms = 5000;
     void release_held_keys();
+    void release_idle_keys();
     size_t held_keys() const { return held_count_; }
 
 private:
@@ -110,9 +114,12 @@ private:
     void click_twice();
     void key_down_only(int virtual_key, const char* from);
 
+    void note_input();
+
     Target* target_;
     std::array<unsigned long, 8> held_ {};
     size_t held_count_ = 0;
+    uint32_t last_input_tick_ = 0;
     std::function<bool(int&, int&)> shared_window_;
     int remote_x_ = 0;
     int remote_y_ = 0;

@@ -165,8 +165,9 @@ CFormRightUpper2::CFormRightUpper2(QWidget* parent) : CMyFormView(105, parent)
     title_->show();
     g_share_text_tool = make_board_text_box(canvas_);
     capture_timer_.setInterval(ShareSharer::capture_period_ms);
-    connect(&capture_timer_, &QTimer::timeout, this, [] {
+    connect(&capture_timer_, &QTimer::timeout, this, [this] {
         try {
+            replay_.release_idle_keys();
             share_sharer().on_capture_tick();
         } catch (...) {
             dbg_log("exception in CFormRightUpper2::OnTimer.\n");

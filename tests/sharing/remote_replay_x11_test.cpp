@@ -2,6 +2,7 @@
 // a window of the test's own, on the test's Xvfb, records what reaches it.
 
 #include "core/global_state.h"
+#include "platform/sys/clock.h"
 #include "platform/x11/screen_capture.h"
 #include "platform/x11/x11_input.h"
 #include "sharing/remote_control.h"
@@ -237,6 +238,20 @@ TEST_F(RemoteReplayX11, CapitalsSymbolsAndShortcutsArriveWhole)
     EXPECT_EQ(replay_.held_keys(), 1u);
     replay_.release_held_keys();
     EXPECT_EQ(window_.events(), (Events { "key Shift_L", "release key Shift_L" }));
+
+    // A modifier the viewer pressed alone and nothing after it: let go
+    // once the viewer has been still for a while, not before.
+    platform::ManualClock clock(1000);
+    platform::set_clock(&clock);
+    replay_.desk_key(ctrl, 1);
+    clock.advance(RemoteReplay::held_key_idle_ms - 1);
+    replay_.release_idle_keys();
+    EXPECT_EQ(replay_.held_keys(), 1u);
+    clock.advance(1);
+    replay_.release_idle_keys();
+    EXPECT_EQ(replay_.held_keys(), 0u);
+    platform::set_clock(nullptr);
+    EXPECT_EQ(window_.events(), (Events { "key Control_L", "release key Control_L" }));
 
     // The application share's keys (211) follow the same rule.
     g_sharing_desktop = 0;
