@@ -86,9 +86,11 @@ void ShareSharer::stop_desktop_share()
 
 void ShareSharer::end_shares()
 {
+    // The view's grid is a viewer's too: it goes back only after an own share.
+    if (sharer_ || g_sharing_app || g_sharing_desktop)
+        g_desktop_mode = 0;
     g_sharing_app = 0;
     g_sharing_desktop = 0;
-    g_desktop_mode = 0;
     sharer_ = false;
     shared_window_ = 0;
     stop_share_timer();
@@ -184,7 +186,6 @@ void install_sharing_parts()
     add_session_end_step("sharing flags", [](SessionEndScope) {
         g_sharing_app = 0;
         g_sharing_desktop = 0;
-        g_remote_controlling = 0;
     });
     add_session_end_step("shares", [](SessionEndScope) { share_sharer().end_shares(); }, SessionEndThread::window);
 }

@@ -626,6 +626,8 @@ void CMainFrame::OnMyMsgSessionEnded(int scope)
     run_session_end_window_steps(scope == static_cast<int>(SessionEndScope::room) ? SessionEndScope::room
                                                                                    : SessionEndScope::session);
     show_meeting_clock();
+    // The members page's role buttons ("Giveup Chairman") follow the cleared flags.
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_REPAINT);
 }
 
 void CMainFrame::OnMyMsgMeetingTime(int64_t elapsed_s)
