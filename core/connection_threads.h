@@ -7,7 +7,9 @@
 // while the client is connected and logged in, whether the application,
 // voice and file connections still have a socket. One found without a socket
 // and without a running thread on three checks in a row gets its receive
-// thread started again, which reconnects and identifies itself anew.
+// thread started again, which reconnects and identifies itself anew; a
+// connection the server keeps dropping is restarted ever more slowly
+// (RestartBackoff below).
 
 #include "core/receive_dispatch.h"
 
