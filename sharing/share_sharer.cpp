@@ -2,6 +2,7 @@
 
 #include "core/dbg_log.h"
 #include "core/folders.h"
+#include "core/session_end.h"
 #include "sharing/share_recording.h"
 #include "sharing/sharing_messages.h"
 #include "sharing/whole_picture.h"
@@ -86,6 +87,20 @@ void ShareSharer::stop_desktop_share()
     sharer_ = g_sharing_app != 0;
     if (!g_sharing_app)
         stop_share_timer();
+    hooks_.stop_paint_hook_global();
+}
+
+void ShareSharer::end_shares()
+{
+    // The view's grid is a viewer's too: it goes back only after an own share.
+    if (sharer_ || g_sharing_app || g_sharing_desktop)
+        g_desktop_mode = 0;
+    g_sharing_app = 0;
+    g_sharing_desktop = 0;
+    sharer_ = false;
+    shared_window_ = 0;
+    stop_share_timer();
+    hooks_.stop_paint_hook();
     hooks_.stop_paint_hook_global();
 }
 
@@ -194,4 +209,11 @@ void install_sharing_parts()
         share_sharer().hooks().stop_paint_hook();
         share_sharer().hooks().stop_paint_hook_global();
     };
+    // The flags at once, so that no capture pass of the ended session sends
+    // under the next one's id; the timer and hooks on the windows' thread.
+    add_session_end_step("sharing flags", [](SessionEndScope) {
+        g_sharing_app = 0;
+        g_sharing_desktop = 0;
+    });
+    add_session_end_step("shares", [](SessionEndScope) { share_sharer().end_shares(); }, SessionEndThread::window);
 }

@@ -30,6 +30,9 @@ public:
     // The share command again: 201 / 241, flags cleared, timer and hooks stopped.
     void stop_app_share();
     void stop_desktop_share();
+    // The session the shares belonged to ended: flags cleared, timer and
+    // hooks stopped, nothing sent (that session's server has let go of it).
+    void end_shares();
 
     // Timer 1.
     void on_capture_tick();

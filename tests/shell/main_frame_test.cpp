@@ -70,6 +70,7 @@
 #include <map>
 #include <set>
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -80,6 +81,15 @@ void pump(int ms = 30)
     t.start();
     while (t.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool pump_until(const std::function<bool()>& done, int wait_ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < wait_ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
 }
 
 // A sent message comes from a worker, which waits while the UI thread handles it.
@@ -161,7 +171,8 @@ TEST_F(MainFrameTest, StartsWithTheVideoViewAndAllBands)
     EXPECT_EQ(frame->band(1)->resource_id(), 131);
     EXPECT_EQ(frame->band(2)->resource_id(), 144);
     EXPECT_GE(frame->rebar()->band_rect(0).width(), talk_bar_width_px);
-    EXPECT_EQ(frame->meeting_clock_text(), "Meeting Started: 00:00:00");
+    // No meeting runs: the clock pane is empty.
+    EXPECT_EQ(frame->meeting_clock_text(), "");
     // The bands carry their commands, each with its tool tip, enabled as its action is.
     for (int id : { 32834, 32890 })
         EXPECT_FALSE(frame->band(0)->button_rect(id).isEmpty()) << id;
@@ -512,19 +523,32 @@ TEST_F(MainFrameTest, NullOrOverLongBodiesAreDroppedWithOneLogLine)
     destroy_private_chats();
 }
 
-TEST_F(MainFrameTest, MeetingTimeSetsTheClockAndOpensMe)
+TEST_F(MainFrameTest, MeetingTimeSetsTheClockWhichRunsUntilTheMeetingStopsAndOpensMe)
 {
     auto frame = make_frame();
+    g_meeting_started = 1;
     post_window_message(WindowSlot::main_frame, WM_MY_MSG_MEETING_TIME, 3723);
     pump();
     EXPECT_EQ(frame->meeting_clock_text(), "Meeting Started: 01:02:03");
     ASSERT_NE(g_dlg_show_me, nullptr);
     EXPECT_TRUE(g_dlg_show_me->is_shown());
+    // The clock moves on by itself (a late timer may skip a second).
+    EXPECT_TRUE(pump_until(
+        [&] {
+            const QString t = frame->meeting_clock_text();
+            return t.startsWith("Meeting Started: 01:02:") && t > "Meeting Started: 01:02:03";
+        },
+        10000))
+        << frame->meeting_clock_text().toStdString();
     show_me_cancel();
     post_window_message(WindowSlot::main_frame, WM_MY_MSG_MEETING_TIME, static_cast<uintptr_t>(-20));
     pump();
     EXPECT_EQ(frame->meeting_clock_text(), "Meeting Started: 00:00:00");
     EXPECT_TRUE(g_dlg_show_me->is_shown());
+    // The meeting stops: the pane empties.
+    g_meeting_started = 0;
+    EXPECT_TRUE(pump_until([&] { return frame->meeting_clock_text().isEmpty(); }, 5000));
+    show_me_cancel();
 }
 
 TEST_F(MainFrameTest, ShowVideoWithoutACameraSaysSo)
