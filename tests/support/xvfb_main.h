@@ -23,15 +23,15 @@ inline std::unique_ptr<WindowManager> g_window_manager;
 inline bool under_window_manager() { return g_window_manager && g_window_manager->running(); }
 
 // with_application runs once the QApplication exists, before the cases;
-// before_xvfb_ends after the application has gone.
+// before_xvfb_ends after the application has gone. screen: Xvfb's "WxHxD".
 inline int run_tests_on_own_xvfb(int argc, char** argv, const std::function<void()>& with_application = {},
-                                 const std::function<void()>& before_xvfb_ends = {})
+                                 const std::function<void()>& before_xvfb_ends = {}, const char* screen = "1024x768x24")
 {
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     if (!listing)
-        g_xvfb = std::make_unique<XvfbServer>("1024x768x24");
+        g_xvfb = std::make_unique<XvfbServer>(screen);
     if (!listing && g_xvfb->running() && window_manager_wanted()) {
         g_window_manager = std::make_unique<WindowManager>();
         if (!g_window_manager->running()) {
