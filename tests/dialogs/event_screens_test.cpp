@@ -71,7 +71,8 @@ void shoot_scheme(const char* language, int scheme)
     install_event_notices();
     show_event_printf("%s joined conference.", "Ann Baker");
     show_event_printf("%s raised hand.", "Bob");
-    show_event_printf("Chairman request approved.");
+    show_event_printf("Share desktop approved.\nThe main window is minimised while your desktop is shared; it comes back "
+                      "when the share ends.");
     show_event_printf("Changed to Free Lance Mode, please click \"Take over microphone\" button to talk.");
     show_event_printf("%s becomes the talking person.", "Chen Wei");
     show_event_history();

@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/receive_threads.h"
 #include "core/server_notices.h"
+#include "dialogs/event_notice.h"
 #include "media/ui/dlg_show_me.h"
 #include "platform/ui/window_bridge.h"
 #include "platform/x11/screen_capture.h"
@@ -415,6 +416,39 @@ TEST_F(FullScreenEndToEnd, APresentersPushTakesTheOthersInAndOut)
     ASSERT_TRUE(pump_until([&] { return bob.count(MSG_FULL_SCREEN_VIEW_OFF) == 1; }));
     EXPECT_EQ(bob.count(MSG_FULL_SCREEN_VIEW), 1u);
     EXPECT_EQ(bob.count(MSG_FULL_SCREEN_VIEW_OFF), 1u);
+}
+
+// Sharing the desktop takes the main window down, and the approval says so;
+// the window comes back when the share ends (under a window manager without
+// a task bar the user could not get it back).
+TEST_F(FullScreenEndToEnd, TheWindowGoesDownWhileTheDesktopIsSharedAndComesBack)
+{
+    set_hook_library_path(TAMBLO_HOOK_LIBRARY);
+    enter_room();
+    add_peer("bob");
+    start_meeting();
+    std::vector<std::string> notices;
+    set_event_notice_sink([&notices](const std::string& text) { notices.push_back(text); });
+    const QPoint centre = frame_->geometry().center();
+    ASSERT_TRUE(pump_until([&] { return platform::x11_top_level_window_at(centre.x(), centre.y()) == frame_->winId(); }));
+    boxes_.answer_with(MessageBoxButton::no);
+    ASSERT_TRUE(frame_->commands().trigger(cmd::share_desktop));
+    ASSERT_TRUE(pump_until([] { return g_sharing_desktop == 1; }));
+    set_event_notice_sink(nullptr);
+    EXPECT_NE(std::find(notices.begin(), notices.end(),
+                        "Share desktop approved.\nThe main window is minimised while your desktop is shared; it comes back "
+                        "when the share ends."),
+              notices.end());
+    // A bare X server has nobody to take a window down.
+    if (under_window_manager())
+        EXPECT_TRUE(pump_until([&] { return platform::x11_window_is_minimised(frame_->winId()); }));
+
+    ASSERT_TRUE(frame_->commands().trigger(cmd::share_desktop));
+    ASSERT_EQ(g_sharing_desktop, 0);
+    EXPECT_TRUE(pump_until([&] {
+        return !platform::x11_window_is_minimised(frame_->winId())
+            && platform::x11_top_level_window_at(centre.x(), centre.y()) == frame_->winId();
+    }));
 }
 
 int main(int argc, char** argv)
