@@ -5,7 +5,6 @@
 // for (TAMBLO_TEST_WINDOW_MANAGER=openbox), openbox manages the screen.
 
 #include "platform/ui/window_bridge.h"
-#include "tests/support/window_manager.h"
 #include "tests/support/xvfb.h"
 
 #include <QApplication>
@@ -17,10 +16,9 @@
 #include <memory>
 
 inline std::unique_ptr<XvfbServer> g_xvfb;
-inline std::unique_ptr<WindowManager> g_window_manager;
 
 // True while the cases run under a window manager.
-inline bool under_window_manager() { return g_window_manager && g_window_manager->running(); }
+inline bool under_window_manager() { return g_xvfb && g_xvfb->under_window_manager(); }
 
 // with_application runs once the QApplication exists, before the cases;
 // before_xvfb_ends after the application has gone. screen: Xvfb's "WxHxD".
@@ -32,12 +30,9 @@ inline int run_tests_on_own_xvfb(int argc, char** argv, const std::function<void
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     if (!listing)
         g_xvfb = std::make_unique<XvfbServer>(screen);
-    if (!listing && g_xvfb->running() && window_manager_wanted()) {
-        g_window_manager = std::make_unique<WindowManager>();
-        if (!g_window_manager->running()) {
-            fprintf(stderr, "openbox did not take the screen\n");
-            return 1;
-        }
+    if (!listing && g_xvfb->window_manager_failed()) {
+        fprintf(stderr, "openbox did not take the screen\n");
+        return 1;
     }
     qputenv("QT_QPA_PLATFORM", listing || !g_xvfb->running() ? "offscreen" : "xcb");
     // No GLX: the browser engine linked into the program's windows makes a
@@ -56,7 +51,6 @@ inline int run_tests_on_own_xvfb(int argc, char** argv, const std::function<void
     }
     if (before_xvfb_ends)
         before_xvfb_ends();
-    g_window_manager.reset();
     g_xvfb.reset();
     return code;
 }
