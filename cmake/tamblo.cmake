@@ -43,7 +43,7 @@ function(tamblo_test_under_openbox name)
     TEST_PREFIX "openbox:"
     TEST_LIST ${name}_openbox_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABELS};openbox" ENVIRONMENT "TAMBLO_TEST_WINDOW_MANAGER=openbox")
+    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "TAMBLO_TEST_WINDOW_MANAGER=openbox")
 endfunction()
 
 include(GoogleTest)
