@@ -935,6 +935,10 @@ void CMainFrame::open_show_me()
         new CDlgShowMe(this);
     g_dlg_show_me->show();
     g_dlg_show_me->raise();
+    // A question being asked stays answerable: it goes back over "Me" where
+    // the two overlap.
+    if (QWidget* question = QApplication::activeModalWidget(); question && question != g_dlg_show_me)
+        question->raise();
 }
 
 void CMainFrame::OnShowVideo()

@@ -165,6 +165,31 @@ TEST_F(ShowMeWindows, AQuestionStaysAnswerableWhenMeOpens)
     EXPECT_FALSE(g_dlg_show_me->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
+// A main window so small that "Me" covers the question wherever it stands:
+// the question stays above it, its buttons in sight.
+TEST_F(ShowMeWindows, AQuestionStaysAboveMeWhereTheyOverlap)
+{
+    frame_->setGeometry(250, 180, 300, 240);
+    ASSERT_TRUE(pump_until([this] { return shown_at(frame_.get(), frame_->geometry().center()); }));
+    bool overlapped = false;
+    bool box_on_top = false;
+    ModalWatcher watcher([&](QWidget* box) {
+        pump_until([box] { return shown_at(box, box->geometry().center()); });
+        clock_tick();
+        overlapped = x_frame_rect(g_dlg_show_me).intersects(x_frame_rect(box));
+        box_on_top = pump_until([box] {
+            const QRect r = box->geometry();
+            return shown_at(box, r.center()) && shown_at(box, r.bottomRight() - QPoint(10, 10))
+                && shown_at(box, r.bottomLeft() + QPoint(10, -10)) && shown_at(box, r.topLeft() + QPoint(10, 10))
+                && shown_at(box, r.topRight() + QPoint(-10, 10));
+        });
+        static_cast<CDlg_messagebox*>(box)->done(IDOK);
+    });
+    message_box_printf("Leave the meeting and exit?");
+    EXPECT_TRUE(overlapped);
+    EXPECT_TRUE(box_on_top);
+}
+
 // Another program's window brought to the front comes over "Me".
 TEST_F(ShowMeWindows, AnotherProgramComesOverMe)
 {
