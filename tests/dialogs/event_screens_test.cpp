@@ -145,9 +145,21 @@ TEST_F(EventScreens, NoticesKeepTheirCornerWhileTheyRiseStandAndShrink)
                 n->OnTimer();
         if (checkpoint == 3) {
             // Moved to the origin, and reported there; the next tick puts it back.
+            // A window manager still settling a new window may put it back
+            // first: then it is moved again.
             for (auto& [n, corner] : notices) {
+                QElapsedTimer since_move;
+                since_move.start();
                 n->move(0, 0);
-                ASSERT_TRUE(pump_until([&] { return n->pos() == QPoint(0, 0) && x_rect(n).topLeft() == QPoint(0, 0); }));
+                ASSERT_TRUE(pump_until([&] {
+                    const bool there = n->pos() == QPoint(0, 0) && x_rect(n).topLeft() == QPoint(0, 0);
+                    if (!there && since_move.elapsed() > 300) {
+                        n->move(1, 0);
+                        n->move(0, 0);
+                        since_move.restart();
+                    }
+                    return there;
+                }));
             }
             for (auto& [n, corner] : notices)
                 n->OnTimer();
