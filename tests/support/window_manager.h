@@ -23,10 +23,6 @@ private:
     bool managed_ = false;
 };
 
-// True once a window manager announces itself on $DISPLAY's root window
-// (_NET_SUPPORTING_WM_CHECK), within wait_ms.
-bool window_manager_took_screen(int wait_ms);
-
 // The window manager a test program was asked to run its windows under (the
 // ctest entries named "openbox:..." set TAMBLO_TEST_WINDOW_MANAGER=openbox).
 bool window_manager_wanted();

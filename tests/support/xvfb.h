@@ -33,3 +33,7 @@ private:
     bool had_display_ = false;
     std::unique_ptr<WindowManager> window_manager_;
 };
+
+// True once a window manager has taken the screen of DISPLAY (the root's
+// _NET_SUPPORTING_WM_CHECK names its window), within wait_ms.
+bool wait_for_window_manager(int wait_ms = 5000);
