@@ -1068,6 +1068,12 @@ Do you want to continue?</source>
             <translation>共享桌面已获批准。</translation>
         </message>
         <message>
+            <source>Share desktop approved.
+The main window is minimised while your desktop is shared; it comes back when the share ends.</source>
+            <translation>共享桌面已获批准。
+共享桌面期间主窗口将最小化，共享结束后自动还原。</translation>
+        </message>
+        <message>
             <source>Share desktop denied.
 Another desktop or application already in share.</source>
             <translation>共享桌面被拒绝。

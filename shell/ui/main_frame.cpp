@@ -733,7 +733,10 @@ void CMainFrame::OnMyMsgPrivateChatFromServer(const char* body, intptr_t len)
 void CMainFrame::OnMyMsgShareDesktopApproved()
 {
     delete_desk_tile_files();
-    show_event_printf("Share desktop approved.");
+    // The window goes down while the desktop is shared: the user is told why
+    // it went and that it comes back.
+    show_event_printf("Share desktop approved.\nThe main window is minimised while your desktop is shared; it comes back "
+                      "when the share ends.");
     show_me_cancel();
     if (main_frame_hooks().start_desktop_share)
         main_frame_hooks().start_desktop_share();
@@ -1060,6 +1063,10 @@ void CMainFrame::open_show_me()
         new CDlgShowMe(this);
     g_dlg_show_me->show();
     g_dlg_show_me->raise();
+    // A question being asked stays answerable: it goes back over "Me" where
+    // the two overlap.
+    if (QWidget* question = QApplication::activeModalWidget(); question && question != g_dlg_show_me)
+        question->raise();
 }
 
 void CMainFrame::OnShowVideo()

@@ -5,6 +5,7 @@
 #include "platform/x11/x11_windows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/x_painter.h"
+#include "tests/support/window_manager.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -138,26 +139,9 @@ TEST(X11Windows, UnderAWindowManagerTheClientListFramesAndActiveWindowComeFromEw
     XvfbServer xvfb;
     if (!xvfb.running())
         GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess openbox({ "openbox", "--sm-disable" });
-    if (!openbox.started())
-        GTEST_SKIP() << "openbox could not be started";
     platform::x11_close_display();
-    Display* display = XOpenDisplay(xvfb.display().c_str());
-    ASSERT_NE(display, nullptr);
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    bool managed = eventually([&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data);
-        if (data)
-            XFree(data);
-        return count == 1;
-    });
-    XCloseDisplay(display);
-    if (!managed)
+    WindowManager openbox;
+    if (!openbox.running())
         GTEST_SKIP() << "openbox did not take the screen";
     XPainter painter;
     unsigned long gamma = painter.window("Gamma", 100, 100, 200, 150, 0x336699);
