@@ -18,13 +18,13 @@ inline std::unique_ptr<XvfbServer> g_xvfb;
 // with_application runs once the QApplication exists, before the cases;
 // before_xvfb_ends after the application has gone.
 inline int run_tests_on_own_xvfb(int argc, char** argv, const std::function<void()>& with_application = {},
-                                 const std::function<void()>& before_xvfb_ends = {})
+                                 const std::function<void()>& before_xvfb_ends = {}, const char* screen = "1024x768x24")
 {
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     if (!listing)
-        g_xvfb = std::make_unique<XvfbServer>("1024x768x24");
+        g_xvfb = std::make_unique<XvfbServer>(screen);
     qputenv("QT_QPA_PLATFORM", listing || !g_xvfb->running() ? "offscreen" : "xcb");
     // No GLX: the browser engine linked into the program's windows makes a
     // shared GL context at start, and the GL driver it loads is unloaded
