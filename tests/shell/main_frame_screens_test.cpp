@@ -71,16 +71,29 @@ void window_shared_by_another()
     ASSERT_GE(board_append_action(9, ring), 0);
 }
 
-void shoot_all(const char* language)
+// The pictures' folder, made when missing.
+QString screenshot_dir()
 {
-    ASSERT_TRUE(g_xvfb && g_xvfb->running());
     QString dir = qEnvironmentVariable("TAMBLO_BUILD_DIR", ".") + "/screenshots";
     QDir().mkpath(dir);
+    return dir;
+}
+
+// This attendee in room 1, its chairman.
+void chairman_in_room(int meeting_started)
+{
     g_connected_to_server = 1;
     g_logged_in = 1;
     g_room_number = 1;
-    g_meeting_started = 1;
+    g_meeting_started = meeting_started;
     g_is_chairman = 1;
+}
+
+void shoot_all(const char* language)
+{
+    ASSERT_TRUE(g_xvfb && g_xvfb->running());
+    const QString dir = screenshot_dir();
+    chairman_in_room(1);
     window_shared_by_another();
     for (int scheme = 0; scheme < skin_filled_count; ++scheme) {
         skin_table().select_skin(scheme);
@@ -138,13 +151,8 @@ std::string member_record(const std::string& name, int id)
 void members_page_at_1280x800(const char* language)
 {
     ASSERT_TRUE(g_xvfb && g_xvfb->running());
-    QString dir = qEnvironmentVariable("TAMBLO_BUILD_DIR", ".") + "/screenshots";
-    QDir().mkpath(dir);
-    g_connected_to_server = 1;
-    g_logged_in = 1;
-    g_room_number = 1;
-    g_meeting_started = 0;
-    g_is_chairman = 1;
+    const QString dir = screenshot_dir();
+    chairman_in_room(0);
     g_current_room_name.set("Lobby");
     skin_table().select_skin(0);
     CMainFrame frame;
