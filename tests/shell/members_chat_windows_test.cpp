@@ -590,12 +590,12 @@ TEST_F(Windows, Screenshots)
             {
                 g_login_name.set("ann");
                 CDlgPrivateChat* dlg = open_private_chat("bob");
-                std::string answer = styled("bob:Can you share your screen?", ChatStyle { 0, 0, 160, 10, 0 });
+                std::string answer = styled("bob:Can you share your screen?\r\n", ChatStyle { 0, 0, 160, 10, 0 });
                 private_chat_from_server(answer.data(), static_cast<intptr_t>(answer.size()));
                 dlg->typing_edit()->setPlainText("Yes, one moment.");
                 dlg->OnSend();
                 sent();
-                std::string more = styled("bob:Thank you!", ChatStyle { 0, 0, 160, 10, 0 });
+                std::string more = styled("bob:Thank you!\r\n", ChatStyle { 0, 0, 160, 10, 0 });
                 private_chat_from_server(more.data(), static_cast<intptr_t>(more.size()));
                 dlg->typing_edit()->setPlainText("See you in a minute.");
                 save(*dlg, "private_chat_dlg");
