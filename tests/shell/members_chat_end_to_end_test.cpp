@@ -467,7 +467,7 @@ TEST_F(MembersChatEndToEnd, StyledChatPrivateChatLateJoinerSavingAndRecording)
     EXPECT_TRUE(contains(bob.last, "just between us"));
     EXPECT_EQ(cid.count(MSG_PRIVATE_CHAT), 0u);
     EXPECT_TRUE(contains(ann.ask("private"), "dialog bob visible"));
-    // To someone not in the room: the server refuses, nothing opens anywhere.
+    // To someone not in the room: the server refuses and says so; nothing reaches bob.
     ann.ask("pchat nobody hello?");
     EXPECT_FALSE(contains(bob.ask("private"), "nobody"));
 
