@@ -18,6 +18,7 @@
 #include "media/ui/dlg_show_me.h"
 #include "media/ui/dlg_video_snap.h"
 #include "whiteboard/ui/board_pictures.h"
+#include "media/sound_effects.h"
 #include "media/voice_state.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/translations.h"
@@ -433,6 +434,7 @@ void CMainFrame::install_handlers()
     };
     install_co_browser_window();
     main_frame_hooks().open_shared_browser = open_shared_browser;
+    main_frame_hooks().play_sound = [](const std::string& path) { play_sound_file(path); };
     for (const FrameCommand& c : frame_commands()) {
         if (c.tool_code >= 0)
             r.set_handler(c.id, [this, code = c.tool_code] { OnBoardTool(code); });

@@ -94,6 +94,45 @@ TEST(X11Windows, WithoutAWindowManagerTheMappedTopLevelWindowsAreListed)
     platform::x11_close_display();
 }
 
+// A window that takes no focus is in front while no shown window lies over
+// it (a menu aside), or while the window it belongs to is active.
+TEST(X11Windows, AWindowThatTakesNoFocusIsInFrontWhileUncoveredOrItsOwnerIsActive)
+{
+    XvfbServer xvfb;
+    if (!xvfb.running())
+        GTEST_SKIP() << "Xvfb could not be started";
+    platform::x11_close_display();
+    XPainter painter;
+    unsigned long owner = painter.window("Owner", 500, 400, 100, 100, 0x112233);
+    unsigned long clock = painter.window("Clock", 20, 30, 200, 100, 0x445566, false);
+    ASSERT_NE(clock, 0u);
+    ASSERT_TRUE(painter.focus(owner));
+    ASSERT_TRUE(eventually([&] { return platform::x11_window_is_active(owner); }));
+    EXPECT_TRUE(platform::x11_window_takes_no_focus(clock));
+    EXPECT_FALSE(platform::x11_window_is_active(clock));
+    EXPECT_TRUE(platform::x11_window_is_in_front(clock)) << "the topmost window at its place";
+    EXPECT_TRUE(platform::x11_window_is_in_front(owner));
+
+    unsigned long menu = painter.menu(50, 50, 40, 40, 0xffffff);
+    ASSERT_NE(menu, 0u);
+    EXPECT_TRUE(platform::x11_window_is_in_front(clock)) << "a menu over it hides it only a moment";
+    unsigned long cover = painter.window("Cover", 150, 80, 200, 100, 0x778899);
+    ASSERT_NE(cover, 0u);
+    EXPECT_FALSE(platform::x11_window_is_in_front(clock));
+
+    // The clock as the owner's: in front while the owner is active, covered or not.
+    Display* display = XOpenDisplay(xvfb.display().c_str());
+    ASSERT_NE(display, nullptr);
+    XSetTransientForHint(display, clock, owner);
+    XSync(display, False);
+    EXPECT_TRUE(platform::x11_window_is_in_front(clock));
+    ASSERT_TRUE(painter.focus(cover));
+    ASSERT_TRUE(eventually([&] { return platform::x11_window_is_active(cover); }));
+    EXPECT_FALSE(platform::x11_window_is_in_front(clock));
+    XCloseDisplay(display);
+    platform::x11_close_display();
+}
+
 TEST(X11Windows, UnderAWindowManagerTheClientListFramesAndActiveWindowComeFromEwmh)
 {
     XvfbServer xvfb;

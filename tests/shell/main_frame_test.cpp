@@ -23,6 +23,8 @@
 #include "shell/ui/member_pictures_page.h"
 #include "media/ui/dlg_volume.h"
 #include "media/voice_audio.h"
+#include "core/folders.h"
+#include "platform/audio/wav_file.h"
 #include "skin/skin_table.h"
 #include "skin/ui/my_button.h"
 #include "skin/ui/my_combo_box.h"
@@ -31,6 +33,7 @@
 #include "skin/ui/my_rebar.h"
 #include "skin/ui/my_splitter_wnd.h"
 #include "skin/ui/my_tool_bar.h"
+#include "tests/support/alsa_tap.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/wait_until.h"
 #include "whiteboard/board_messages.h"
@@ -433,6 +436,27 @@ TEST_F(MainFrameTest, MemberNoticesCarryTheNameCutTo127)
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_TRUE(sounds[0].size() > 20 && sounds[0].substr(sounds[0].size() - 20) == "sound/knock_door.wav") << sounds[0];
     main_frame_hooks().play_sound = {};
+}
+
+// The knock of a join is played from the program's folder through the
+// program's sound backend: here real ALSA, whose default PCM records to a file.
+TEST_F(MainFrameTest, AJoinKnocksThroughTheSoundBackend)
+{
+    AlsaFileTap tap(home.root());
+    use_voice_audio_backend(platform::make_audio_backend("alsa"));
+    auto frame = make_frame();
+    ASSERT_TRUE(main_frame_hooks().play_sound) << "the frame plays the join sound itself";
+    std::string folder;
+    ASSERT_EQ(get_data_path(folder), 0);
+    std::vector<uint8_t> knock;
+    ASSERT_EQ(platform::read_wav_as_u8_8000(folder + "sound/knock_door.wav", knock), 0);
+    std::string name = "bob";
+    send_from_worker(WM_MY_MSG_MEMBER_JOINED, reinterpret_cast<uintptr_t>(name.c_str()), 0);
+    EXPECT_EQ(frame->status_text().toStdString(), "bob joined conference.");
+    EXPECT_TRUE(tap.heard(knock)) << tap.played().size() << " bytes played";
+    EXPECT_TRUE(boxes.texts().empty());
+    frame.reset();
+    use_voice_audio_backend(nullptr);
 }
 
 TEST_F(MainFrameTest, ConnectedShowsTheGreetingAndAskedForNoLoginWhileTheLauncherLogsIn)
