@@ -414,6 +414,32 @@ TEST_F(MainFrameTest, WindowMessagesShowTheirTexts)
     EXPECT_EQ(g_current_room_name.get(), "");
 }
 
+// A chairman flooded with one member's presenter applications is asked
+// once at a time; the repeats while the question is open are dropped.
+TEST_F(MainFrameTest, RepeatedPresenterApplicationsAskTheChairmanOnceAtATime)
+{
+    auto frame = make_frame();
+    g_is_chairman = 1;
+    g_presenter_applicant.set("eve");
+    // Open as a modal box is: the window messages go on meanwhile.
+    struct ModalBoxes : MessageBoxPresenter {
+        int show(MessageBoxKind, int, const std::string& text) override
+        {
+            texts.push_back(text);
+            pump(50);
+            return IDNO;
+        }
+        std::vector<std::string> texts;
+    } modal;
+    set_message_box_presenter(&modal);
+    for (int i = 0; i < 5; ++i)
+        post_window_message(WindowSlot::main_frame, WM_MY_MSG_PRESENTER_APPLY, 7);
+    pump(100);
+    EXPECT_EQ(modal.texts, std::vector<std::string> { "eve apply for presenter.\nDo you want to approve it" });
+    set_message_box_presenter(&boxes);
+    g_is_chairman = 0;
+}
+
 TEST_F(MainFrameTest, MemberNoticesCarryTheNameCutTo127)
 {
     auto frame = make_frame();
