@@ -199,8 +199,9 @@ bool command_enabled(int id, const CommandState& s)
     case cmd::disconnect_server: return s.connected;
     // A login needs a main connection: after its loss only Reconnect brings one.
     case cmd::login: return s.connected && !s.logged_in && !s.connection_lost;
-    // Open until the meeting runs, so that its refusals are seen.
-    case cmd::start_meeting: return !in_meeting(s);
+    // Open until the meeting runs, so that its refusals are seen; in a room
+    // only the chairman may start it (the server refuses anyone else).
+    case cmd::start_meeting: return !in_meeting(s) && (!in_room(s) || s.chairman);
     // The shared screen's reload re-requests tiles, which the viewer does.
     case cmd::board_reload: return rule_allows(R::board, s) && s.current_view != upper_view_share;
     case cmd::record_start: return !(s.record_on && !s.record_paused);

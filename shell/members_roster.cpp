@@ -346,7 +346,9 @@ const char* members_refusal(MembersAction action, const MembersSession& s)
 MembersButtons members_buttons(const MembersSession& s)
 {
     MembersButtons b;
-    b.start_meeting_enabled = !s.meeting_started;
+    // In a room only the chairman may start the meeting; elsewhere the
+    // button stays open to say what is missing.
+    b.start_meeting_enabled = !s.meeting_started && (!s.logged_in || s.room_number < 0 || s.chairman);
     b.stop_meeting_enabled = s.meeting_started;
     b.hand_text = s.hand_raised ? "Lower Hand" : "Raise Hand";
     b.voice_text = s.private_voice ? "Stop PVoice Chat" : "Private Voice Chat";

@@ -3422,6 +3422,42 @@ Do you want to play the record?</source>
             <translation>播放会议录像将替换您屏幕上本次会议的白板和文字聊天内容。
 “从服务器重新加载白板内容”和“从服务器重新加载文字聊天内容”可将其恢复。
 是否播放录像？</translation>
+            <source>You can not boost yourself.</source>
+            <translation>不能把自己踢出。</translation>
+        </message>
+        <message>
+            <source>The member is not in the meeting room.</source>
+            <translation>该成员不在会议室中。</translation>
+        </message>
+        <message>
+            <source>Only the member who uploaded the file, or the Chairman, can delete it.</source>
+            <translation>只有上传该文件的成员或主席才能删除它。</translation>
+        </message>
+        <message>
+            <source>The file is no longer in the meeting room.</source>
+            <translation>该文件已不在会议室中。</translation>
+        </message>
+        <message>
+            <source>The server keeps no file larger than 20000000 bytes.</source>
+            <translation>服务器不保存大于 20000000 字节的文件。</translation>
+        </message>
+        <message>
+            <source>The meeting room has no space left for this file.</source>
+            <translation>会议室已没有空间存放此文件。</translation>
+        </message>
+        <message>
+            <source>Another member's file in the meeting room has this name.</source>
+            <translation>会议室中另一位成员的文件已使用此名称。</translation>
+        </message>
+        <message>
+            <source>The server could not keep the file.</source>
+            <translation>服务器无法保存该文件。</translation>
+        </message>
+        <message>
+            <source>The upload of %s failed:
+%s</source>
+            <translation>上传 %s 失败：
+%s</translation>
         </message>
     </context>
 </TS>

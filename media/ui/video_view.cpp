@@ -67,8 +67,9 @@ int paint_member_pictures(QPainter& p, int x, int y, bool only_shown)
     const int top = y;
     const QColor text = colorref_color(skin_word_value(skin_word::text));
     const QColor frame = colorref_color(skin_word_value(skin_word::outline));
-    for (const customer_info_record& r : customer_info) {
-        if (!r.in_use || r.name[0] == '\0')
+    for (const customer_info_record* attendee : attendees_in_list_order()) {
+        const customer_info_record& r = *attendee;
+        if (r.name[0] == '\0')
             continue;
         std::string name = r.name.data();
         if (only_shown && !shows_video(name))

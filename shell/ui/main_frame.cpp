@@ -6,6 +6,7 @@
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/meeting_record.h"
+#include "core/member_questions.h"
 #include "core/message_box.h"
 #include "core/messages.h"
 #include "core/session_end.h"
@@ -942,9 +943,17 @@ void CMainFrame::OnMyMsgFreeLanceMode()
     show_event_printf("Changed to Free Lance Mode, please click \"Take over microphone\" button to talk.");
 }
 
-void CMainFrame::OnMyMsgBecomePresenter() { show_event_printf("%s become presenter.", name_of(g_new_presenter_name.get().c_str()).c_str()); }
+void CMainFrame::OnMyMsgBecomePresenter()
+{
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_REPAINT);
+    show_event_printf("%s become presenter.", name_of(g_new_presenter_name.get().c_str()).c_str());
+}
 
-void CMainFrame::OnMyMsgBecomeChairman() { show_event_printf("%s become chairman.", name_of(g_new_chairman_name.get().c_str()).c_str()); }
+void CMainFrame::OnMyMsgBecomeChairman()
+{
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_REPAINT);
+    show_event_printf("%s become chairman.", name_of(g_new_chairman_name.get().c_str()).c_str());
+}
 
 void CMainFrame::OnMyMsgPresenterApply(int applicant)
 {
@@ -952,6 +961,9 @@ void CMainFrame::OnMyMsgPresenterApply(int applicant)
     show_event_printf("%s apply for presenter.", name.c_str());
     // Only the chairman is asked; the server sends the application to no one else.
     if (g_is_chairman != 1)
+        return;
+    OpenMemberQuestion question(MemberQuestion::presenter_application, applicant);
+    if (!question)
         return;
     int answer = message_box_printf_yes_no("%s apply for presenter.\nDo you want to approve it", name.c_str());
     send_cmd_to_user(answer == IDYES ? MSG_PRESENTER_ACCEPT : MSG_PRESENTER_DENIED, applicant);

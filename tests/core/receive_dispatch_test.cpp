@@ -187,10 +187,17 @@ TEST_F(ReceiveDispatch, BuiltInCasesPostAndSetFlags)
     EXPECT_EQ(g_word_sharer.get(), std::string(127, 'w'));
     EXPECT_EQ(windows.of(WindowSlot::files_page).back().msg, WM_MY_MSG_WORD_SHARED);
 
-    dispatch_main(MSG_PRESENTER_SET);
-    EXPECT_EQ(g_is_presenter, 1);
-    dispatch_main(MSG_PRESENTER_CLEAR);
-    EXPECT_EQ(g_is_presenter, 0);
+    // The role's flag, and the members page's buttons and the frame's checks told.
+    for (auto [number, presenter] : { std::pair { MSG_PRESENTER_SET, 1 }, std::pair { MSG_PRESENTER_CLEAR, 0 } }) {
+        const size_t page_before = windows.of(WindowSlot::members_page).size();
+        const size_t frame_before = windows.of(WindowSlot::main_frame).size();
+        dispatch_main(number);
+        EXPECT_EQ(g_is_presenter, presenter) << number;
+        ASSERT_EQ(windows.of(WindowSlot::members_page).size(), page_before + 1) << number;
+        EXPECT_EQ(windows.of(WindowSlot::members_page).back().msg, WM_MY_MSG_REPAINT) << number;
+        ASSERT_EQ(windows.of(WindowSlot::main_frame).size(), frame_before + 1) << number;
+        EXPECT_EQ(windows.of(WindowSlot::main_frame).back().msg, WM_MY_MSG_REPAINT) << number;
+    }
 }
 
 TEST_F(ReceiveDispatch, ResetKeepsOnlyTheBuiltInCases)
@@ -284,9 +291,11 @@ TEST_F(ReceiveDispatch, SharingHandlersKeepFlagsAndTexts)
     dispatch_main(MSG_EXCEL_SHARED, "eve");
     EXPECT_EQ(g_excel_sharer.get(), "eve");
     EXPECT_EQ(windows.of(WindowSlot::files_page).back().msg, WM_MY_MSG_EXCEL_SHARED);
-    dispatch_main(MSG_CLIPBOARD_OFFER, "notes.nclp.z");
+    dispatch_main(MSG_CLIPBOARD_OFFER, "notes.nclp.z", 1004);
     EXPECT_EQ(g_clipboard_file_name.get(), "notes.nclp.z");
     EXPECT_EQ(windows.of(WindowSlot::files_page).back().msg, WM_MY_MSG_CLIPBOARD_OFFERED);
+    // The offering member, so that it is asked about once at a time.
+    EXPECT_EQ(windows.of(WindowSlot::files_page).back().wparam, 1004u);
 
     for (int number : { MSG_NET_SPEED_673, MSG_NET_SPEED_674, MSG_NET_SPEED_RESULT })
         EXPECT_TRUE(dispatch_on(ReceiveConnection::file, number)) << number;

@@ -67,6 +67,8 @@ TEST(FrameCommands, RulesFollowTheSessionStep)
     presenter.presenter = true;
     CommandState share_view = meeting_state();
     share_view.current_view = 3;
+    CommandState chairman_in_room = in_room_state();
+    chairman_in_room.chairman = true;
     const Case cases[] = {
         { "connect always", CommandState {}, cmd::connect_server, true },
         { "disconnect needs a connection", CommandState {}, cmd::disconnect_server, false },
@@ -79,6 +81,8 @@ TEST(FrameCommands, RulesFollowTheSessionStep)
         { "room needs login", room_not_logged, cmd::text_chat, false },
         { "start before login shows its refusal", CommandState {}, cmd::start_meeting, true },
         { "start once started", meeting_state(), cmd::start_meeting, false },
+        { "start in a room is the chairman's", in_room_state(), cmd::start_meeting, false },
+        { "start by the chairman", chairman_in_room, cmd::start_meeting, true },
         { "stop needs the meeting", in_room_state(), cmd::stop_meeting, false },
         { "stop in the meeting", meeting_state(), cmd::stop_meeting, true },
         { "talk in a room", in_room_state(), cmd::meeting_talk, true },

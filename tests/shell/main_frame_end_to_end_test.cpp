@@ -78,7 +78,8 @@ std::vector<Row> rows_for(const Expect& e)
         { cmd::login, e.connected && !e.logged_in, false },
         { cmd::join_meeting_room, e.logged_in, false },
         { cmd::logout, e.logged_in, false },
-        { cmd::start_meeting, !e.meeting, false },
+        // In a room the meeting is the chairman's to start.
+        { cmd::start_meeting, !e.meeting && (!e.in_room || e.chairman), false },
         { cmd::stop_meeting, e.meeting, false },
         { cmd::work_offline, true, false },
         { cmd::meeting_talk, e.in_room, false },

@@ -286,11 +286,13 @@ TEST_F(MainFrameTest, SplitterSizesSurviveARestartAndBadOnesGiveTheDefaults)
         s->GetRowInfo(r, current, min_px);
         return current;
     };
+    int wider = 0;
     {
         auto frame = make_frame();
-        // The default, or wider when the left panel's three tabs need it.
+        // The default, or wider when the left panel's tabs or members page need it.
         EXPECT_EQ(column(frame->outer_splitter(), 0), std::max(200, frame->left_form()->minimumWidth()));
-        frame->outer_splitter()->SetColumnInfo(0, 260, splitter_min_px);
+        wider = frame->left_form()->minimumWidth() + 60;
+        frame->outer_splitter()->SetColumnInfo(0, wider, splitter_min_px);
         frame->outer_splitter()->RecalcLayout();
         CMySplitterWnd* inner = frame->brenmo_view()->splitter();
         inner->SetRowInfo(0, row(inner, 0) + row(inner, 1) - 250, splitter_min_px);
@@ -300,9 +302,9 @@ TEST_F(MainFrameTest, SplitterSizesSurviveARestartAndBadOnesGiveTheDefaults)
     }
     int left = 0;
     reg_read_int("general", "left_panel_width", left);
-    EXPECT_EQ(left, 260);
+    EXPECT_EQ(left, wider);
     auto frame = make_frame();
-    EXPECT_EQ(column(frame->outer_splitter(), 0), 260);
+    EXPECT_EQ(column(frame->outer_splitter(), 0), wider);
     EXPECT_NEAR(row(frame->brenmo_view()->splitter(), 1), 250, 2);
     frame.reset();
 
@@ -424,6 +426,32 @@ TEST_F(MainFrameTest, WindowMessagesShowTheirTexts)
     EXPECT_EQ(g_current_room_name.get(), "");
 }
 
+// A chairman flooded with one member's presenter applications is asked
+// once at a time; the repeats while the question is open are dropped.
+TEST_F(MainFrameTest, RepeatedPresenterApplicationsAskTheChairmanOnceAtATime)
+{
+    auto frame = make_frame();
+    g_is_chairman = 1;
+    g_presenter_applicant.set("eve");
+    // Open as a modal box is: the window messages go on meanwhile.
+    struct ModalBoxes : MessageBoxPresenter {
+        int show(MessageBoxKind, int, const std::string& text) override
+        {
+            texts.push_back(text);
+            pump(50);
+            return IDNO;
+        }
+        std::vector<std::string> texts;
+    } modal;
+    set_message_box_presenter(&modal);
+    for (int i = 0; i < 5; ++i)
+        post_window_message(WindowSlot::main_frame, WM_MY_MSG_PRESENTER_APPLY, 7);
+    pump(100);
+    EXPECT_EQ(modal.texts, std::vector<std::string> { "eve apply for presenter.\nDo you want to approve it" });
+    set_message_box_presenter(&boxes);
+    g_is_chairman = 0;
+}
+
 TEST_F(MainFrameTest, MemberNoticesCarryTheNameCutTo127)
 {
     auto frame = make_frame();
@@ -518,7 +546,7 @@ TEST_F(MainFrameTest, NullOrOverLongBodiesAreDroppedWithOneLogLine)
     LogCapture log;
     send_from_worker(WM_MY_MSG_PRIVATE_CHAT_FROM_SERVER, reinterpret_cast<uintptr_t>("bob:hi"), 6);
     ASSERT_NE(find_private_chat("bob"), nullptr);
-    EXPECT_EQ(find_private_chat("bob")->conversation()->toPlainText(), "hi");
+    EXPECT_EQ(find_private_chat("bob")->conversation()->toPlainText(), "bob: hi");
     send_from_worker(WM_MY_MSG_PRIVATE_CHAT_FROM_SERVER, reinterpret_cast<uintptr_t>("no colon"), 8);
     EXPECT_TRUE(log.contains("something goes wrong in CMainFrame::OnMyMsgPrivateChatFromServer\n"));
     destroy_private_chats();
