@@ -13,10 +13,12 @@ void FakeOfficeDriver::call(const std::string& name, const std::string& args)
         throw OfficeCallFailed(name + " without an application");
 }
 
-int FakeOfficeDriver::start()
+int FakeOfficeDriver::start(const std::atomic<bool>* give_up)
 {
     calls.push_back("start");
-    if (start_fails || failing.count("start"))
+    if (while_starting)
+        while_starting();
+    if (start_fails || failing.count("start") || (give_up && give_up->load()))
         return -1;
     handle = true;
     is_gone = false;

@@ -12,6 +12,8 @@
 // charts from 1, scroll columns and rows from 1, a text document's scroll
 // position in twips.
 
+#include <atomic>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -31,8 +33,10 @@ public:
     virtual OfficeKind kind() const = 0;
 
     // Starts the application, or takes up again the one this program left
-    // running. 0, or -1 when it cannot be started.
-    virtual int start() = 0;
+    // running. 0, or -1 when it cannot be started. A start that may take
+    // long runs on a thread of its own: give_up turning true (from any
+    // thread) makes it end what it began and fail soon.
+    virtual int start(const std::atomic<bool>* give_up = nullptr) = 0;
     // The application handle is held (from start until quit).
     virtual bool started() const = 0;
     // The liveness probe: false when the application does not answer at once.
@@ -132,11 +136,13 @@ public:
     std::vector<std::string> calls;
     bool handle = false;
     std::string opened_path;
+    // Runs inside start(), on the starting thread (a test holds a start there).
+    std::function<void()> while_starting;
 
     // The calls logged since the last take, which forgets them.
     std::vector<std::string> take_calls();
 
-    int start() override;
+    int start(const std::atomic<bool>* give_up = nullptr) override;
     bool started() const override { return handle; }
     bool is_good() override;
     bool gone() override;

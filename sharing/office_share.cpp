@@ -17,6 +17,7 @@
 
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -73,6 +74,8 @@ bool office_name_allowed(std::string_view name)
 
 OfficeShare::OfficeShare(OfficeKind kind, const char* class_name) : m_kind(kind), m_class(class_name) {}
 
+OfficeShare::~OfficeShare() { end_opening(); }
+
 template <class Fn>
 int OfficeShare::guarded(const char* what, Fn fn)
 {
@@ -89,6 +92,7 @@ int OfficeShare::guarded(const char* what, Fn fn)
 
 void OfficeShare::reset()
 {
+    end_opening();
     m_app = make_driver(m_kind);
     m_sharing = 0;
     m_local_file_name.clear();
@@ -102,7 +106,7 @@ void OfficeShare::set_local_file_name(std::string_view name) { m_local_file_name
 
 bool OfficeShare::probe()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return false;
     bool good = false;
     guarded("app_is_good", [&] { good = m_app->is_good(); });
@@ -118,6 +122,12 @@ bool OfficeShare::application_gone()
 
 int OfficeShare::close_app()
 {
+    if (opening()) {
+        // The opening thread closes what it opened; the window does not wait.
+        m_give_up = true;
+        m_kept_position = nullptr;
+        return 0;
+    }
     if (!m_app || !m_app->started())
         return 0;
     int result = guarded("close_app", [&] {
@@ -172,6 +182,8 @@ int OfficeShare::do_share(const OfficeFileChooser& choose)
     std::string path = choose ? choose(filter()) : std::string();
     if (path.empty())
         return 0;
+    // A viewer's copy still opening goes: this kind's application is the sharer's now.
+    end_opening();
     std::string bare = share_bare_name(path);
     // The room's files keep names of at most 63 bytes: a longer one would
     // be announced but never found.
@@ -208,19 +220,85 @@ int OfficeShare::do_share(const OfficeFileChooser& choose)
     return 0;
 }
 
+namespace {
+
+// What became of an open on its thread.
+enum OpenResult : int { open_done = 0, open_failed = -1, start_failed = -2 };
+
+} // namespace
+
 int OfficeShare::open_shared_file()
 {
+    end_opening();
     m_sharing = 0;
     std::string path = user_share_folder() + m_local_file_name.get();
     record_document(path);
     close_app();
     forget_positions();
     m_viewer_fail_count = 0;
-    if (start_app() != 0)
-        return -1;
-    int result = guarded("open_shared_file", [&] { m_app->open(path); });
     m_own_document = false;
-    return result;
+    if (!m_app)
+        m_app = make_driver(m_kind);
+    if (!m_app) {
+        message_box_printf("%s", tr_text(start_failure_text()).c_str());
+        return -1;
+    }
+    m_give_up = false;
+    m_open_result = open_failed;
+    const intptr_t number = ++m_open_number;
+    m_opener = std::thread([this, path, number] {
+        int result = start_failed;
+        if (m_app->start(&m_give_up) == 0 && guarded("start_app", [&] { m_app->set_visible(); }) == 0) {
+            result = open_failed;
+            if (!m_give_up && guarded("open_shared_file", [&] { m_app->open(path); }) == 0)
+                result = open_done;
+        }
+        // Given up on the way (a close, or the program ending): nothing of it stays.
+        if (m_give_up && m_app->started()) {
+            guarded("close_app", [&] {
+                if (m_app->has_document())
+                    m_app->close_document();
+            });
+            guarded("close_app", [&] { m_app->quit(); });
+        }
+        m_open_result = result;
+        post_window_message(WindowSlot::files_page, WM_MY_MSG_OFFICE_OPENED, static_cast<uintptr_t>(m_kind), number);
+    });
+    return 0;
+}
+
+int OfficeShare::open_finished(intptr_t number)
+{
+    if (!opening() || number != m_open_number || m_opener.get_id() == std::this_thread::get_id())
+        return -1;
+    m_opener.join();
+    std::function<void()> kept = std::exchange(m_kept_position, nullptr);
+    if (m_give_up)
+        return -1;
+    if (m_open_result == start_failed)
+        message_box_printf("%s", tr_text(start_failure_text()).c_str());
+    if (m_open_result != open_done)
+        return -1;
+    if (kept)
+        kept();
+    return 0;
+}
+
+void OfficeShare::end_opening()
+{
+    if (!opening())
+        return;
+    m_give_up = true;
+    m_opener.join();
+    m_kept_position = nullptr;
+}
+
+bool OfficeShare::keep_while_opening(std::function<void()> apply)
+{
+    if (!opening())
+        return false;
+    m_kept_position = std::move(apply);
+    return true;
 }
 
 // ---- PowerPoint: slides and the show ----------------------------------------
@@ -261,7 +339,7 @@ int Cshare_ppt::app_is_good()
 
 void Cshare_ppt::do_timer_ppt()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return;
     bool visible = false;
     if (!probe()) {
@@ -320,6 +398,8 @@ int Cshare_ppt::do_notify_server()
 
 void Cshare_ppt::show(int slide, int mode)
 {
+    if (keep_while_opening([this, slide, mode] { show(slide, mode); }))
+        return;
     set_current_slide_index(slide);
     int switched = 0;
     if (mode == 1)
@@ -393,7 +473,7 @@ int Cshare_ppt::set_current_slide_index(int index)
 // 1 when the show was started now.
 int Cshare_ppt::start_slide_show()
 {
-    if (m_show_mode == 1 || !m_app || !m_app->started())
+    if (m_show_mode == 1 || !app_ready())
         return 0;
     PresentationDriver* ppt = app();
     int started = 0;
@@ -410,7 +490,7 @@ int Cshare_ppt::start_slide_show()
 // 1 when the show was ended now.
 int Cshare_ppt::exit_slide_show()
 {
-    if (m_show_mode == 0 || !m_app || !m_app->started())
+    if (m_show_mode == 0 || !app_ready())
         return 0;
     PresentationDriver* ppt = app();
     int ended = 0;
@@ -444,7 +524,7 @@ void Cshare_word::before_announce()
 
 void Cshare_word::do_timer_word()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return;
     if (!probe()) {
         if (m_sharing == 1 && ++m_fail_count >= office_fail_ticks + 1)
@@ -484,6 +564,8 @@ int Cshare_word::do_notify_server()
 
 int Cshare_word::set_scroll_position(int position)
 {
+    if (keep_while_opening([this, position] { set_scroll_position(position); }))
+        return 0;
     bool done = false;
     if (probe()) {
         TextDriver* word = app();
@@ -539,7 +621,7 @@ void Cshare_excel::set_received_cell(int column, int row)
 
 void Cshare_excel::do_timer_excel()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return;
     bool visible = false;
     if (!probe()) {
@@ -596,6 +678,12 @@ int Cshare_excel::set_current_sheet(int index)
         dbg_log("sheet index:%d < 1 in Cshare_excel::set_current_sheet\n", index);
         return -1;
     }
+    // The sheet's cell follows it: the page's next step, which waits with it.
+    if (keep_while_opening([this, index] {
+            set_current_sheet(index);
+            set_scroll_position();
+        }))
+        return 0;
     SheetDriver* excel = app();
     int result = -1;
     bool open = false;
@@ -629,7 +717,7 @@ int Cshare_excel::set_current_sheet(int index)
 
 int Cshare_excel::set_scroll_position()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return -1;
     SheetDriver* excel = app();
     return guarded("set_scroll_position", [&] {
@@ -654,6 +742,8 @@ int Cshare_excel::set_current_chart(int index)
         dbg_log("chart index:%d < 1 in Cshare_excel::set_current_chart\n", index);
         return -1;
     }
+    if (keep_while_opening([this, index] { set_current_chart(index); }))
+        return 0;
     SheetDriver* excel = app();
     int result = -1;
     bool open = false;

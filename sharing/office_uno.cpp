@@ -157,7 +157,7 @@ public:
     ~UnoOfficeDriver() override;
 
     OfficeKind kind() const override { return kind_; }
-    int start() override;
+    int start(const std::atomic<bool>* give_up = nullptr) override;
     bool started() const override { return handle_; }
     bool is_good() override;
     bool gone() override;
@@ -201,7 +201,7 @@ protected:
     void forget_document();
 
 private:
-    bool connect_started_office(const std::string& pipe);
+    bool connect_started_office(const std::string& pipe, const std::atomic<bool>* give_up);
     void end_office();
 
     OfficeKind kind_;
@@ -255,14 +255,15 @@ UnoOfficeDriver::~UnoOfficeDriver()
     }
 }
 
-bool UnoOfficeDriver::connect_started_office(const std::string& pipe)
+bool UnoOfficeDriver::connect_started_office(const std::string& pipe, const std::atomic<bool>* give_up)
 {
+    auto given_up = [give_up] { return give_up && give_up->load(); };
     long long until = now_ms() + office_start_limit_ms;
     long long ended_at = -1;
-    while (now_ms() < until) {
+    while (now_ms() < until && !given_up()) {
         try {
             if (calls_.run<bool>(office_call_limit_ms, "connect", [this, pipe] { return uno_->bridge.connect(pipe); }))
-                return true;
+                return !given_up();
         } catch (const OfficeCallFailed& e) {
             dbg_log("office %s: %s\n", office_app_name(kind_), e.what());
         }
@@ -277,7 +278,7 @@ bool UnoOfficeDriver::connect_started_office(const std::string& pipe)
     return false;
 }
 
-int UnoOfficeDriver::start()
+int UnoOfficeDriver::start(const std::atomic<bool>* give_up)
 {
     // A held office that the user closed or that ended is started anew.
     if (handle_ && !gone())
@@ -323,7 +324,7 @@ int UnoOfficeDriver::start()
     own_process_ = true;
     closed_by_user_ = std::make_shared<std::atomic<bool>>(false);
     closed_instance_ended_ = false;
-    if (!connect_started_office(pipe)) {
+    if (!connect_started_office(pipe, give_up)) {
         dbg_log("office %s: no answer on %s\n", office_app_name(kind_), pipe.c_str());
         end_office();
         return -1;
