@@ -341,19 +341,16 @@ void Cshare_ppt::do_timer_ppt()
 {
     if (!app_ready())
         return;
-    bool visible = false;
-    if (!probe()) {
-        // Closed or ended is not busy: it counts as not visible, so the share ends.
-        if (!application_gone()) {
-            dbg_log("ppt is busy, waiting, count:%d\n", ++m_busy_count);
-            return;
-        }
-    } else if (guarded("do_timer_ppt", [&] { visible = m_app->visible(); }) != 0) {
+    OfficeLook look;
+    if (guarded("do_timer_ppt", [&] { look = m_app->look(); }) != 0)
+        return;
+    // Closed or ended is not busy: it counts as not visible, so the share ends.
+    if (!look.answers && !application_gone()) {
+        dbg_log("ppt is busy, waiting, count:%d\n", ++m_busy_count);
         return;
     }
-    if (visible) {
-        OfficeWindowState state = OfficeWindowState::minimized;
-        if (guarded("do_timer_ppt", [&] { state = m_app->window_state(); }) == 0 && state != OfficeWindowState::minimized)
+    if (look.visible) {
+        if (!look.minimized)
             do_notify_server();
         return;
     }
@@ -368,23 +365,20 @@ int Cshare_ppt::do_notify_server()
     PresentationDriver* ppt = app();
     int bad_pos = 0;
     try {
-        if (!ppt->has_document())
+        SlidePlace place = ppt->slide_place();
+        if (!place.document)
             return 0;
         bad_pos = 1;
-        m_slide_count = ppt->slide_count();
-        bad_pos = 2;
+        m_slide_count = place.slides;
         int index = 0;
         int mode = 0;
-        if (!ppt->has_slide_show_window()) {
-            bad_pos = 3;
+        if (!place.show) {
             if (m_slide_count != 0)
-                index = ppt->view_slide_index();
+                index = place.slide;
         } else {
-            bad_pos = 4;
-            if (ppt->show_position() > m_slide_count)
+            if (place.position > m_slide_count)
                 return -1;
-            bad_pos = 5;
-            index = ppt->show_slide_index();
+            index = place.slide;
             mode = 1;
         }
         send_cmd_data_to_all(MSG_PPT_SLIDE, format_text("%4d:%4d", index, mode));
@@ -526,21 +520,17 @@ void Cshare_word::do_timer_word()
 {
     if (!app_ready())
         return;
-    if (!probe()) {
+    OfficeLook look;
+    if (guarded("do_timer_word", [&] { look = m_app->look(); }) != 0)
+        return;
+    if (!look.answers) {
         if (m_sharing == 1 && ++m_fail_count >= office_fail_ticks + 1)
             end_share();
         return;
     }
-    bool visible = false;
-    OfficeWindowState state = OfficeWindowState::minimized;
-    if (guarded("do_timer_word", [&] { visible = m_app->visible(); }) != 0)
-        return;
-    m_hidden = !visible;
-    if (!visible)
-        return;
-    if (guarded("do_timer_word", [&] { state = m_app->window_state(); }) != 0 || state == OfficeWindowState::minimized)
-        return;
-    do_notify_server();
+    m_hidden = !look.visible;
+    if (look.visible && !look.minimized)
+        do_notify_server();
 }
 
 int Cshare_word::do_notify_server()
@@ -550,11 +540,12 @@ int Cshare_word::do_notify_server()
     TextDriver* word = app();
     int result = -1;
     guarded("do_notify_server", [&] {
-        if (!word->has_document()) {
+        TextPlace place = word->text_place();
+        if (!place.document) {
             result = 0;
             return;
         }
-        int position = word->scroll_position();
+        int position = place.scroll;
         send_cmd_data_to_all(MSG_WORD_POSITION, format_text("%4d", position));
         record_word_event_1(position);
         result = 0;
@@ -623,17 +614,14 @@ void Cshare_excel::do_timer_excel()
 {
     if (!app_ready())
         return;
-    bool visible = false;
-    if (!probe()) {
-        // Closed or ended counts as not visible, so the share ends.
-        if (!application_gone())
-            return;
-    } else if (guarded("do_timer_excel", [&] { visible = m_app->visible(); }) != 0) {
+    OfficeLook look;
+    if (guarded("do_timer_excel", [&] { look = m_app->look(); }) != 0)
         return;
-    }
-    if (visible) {
-        OfficeWindowState state = OfficeWindowState::minimized;
-        if (guarded("do_timer_excel", [&] { state = m_app->window_state(); }) == 0 && state != OfficeWindowState::minimized)
+    // Closed or ended counts as not visible, so the share ends.
+    if (!look.answers && !application_gone())
+        return;
+    if (look.visible) {
+        if (!look.minimized)
             do_notify_server();
         return;
     }
@@ -648,19 +636,20 @@ int Cshare_excel::do_notify_server()
     SheetDriver* excel = app();
     int result = -1;
     guarded("do_notify_server", [&] {
-        if (!excel->has_document()) {
+        SheetPlace place = excel->sheet_place();
+        if (!place.document) {
             result = 0;
             return;
         }
-        int sheet = excel->active_sheet_index();
+        int sheet = place.sheet;
         if (sheet <= 0)
             return;
-        int chart = excel->active_chart_index();
-        if (!excel->has_active_window())
+        int chart = place.chart;
+        if (!place.window)
             return;
         if (chart <= 0) {
-            int column = excel->scroll_column();
-            int row = excel->scroll_row();
+            int column = place.column;
+            int row = place.row;
             send_cmd_data_to_all(MSG_EXCEL_SHEET, format_text("%4d:%4d:%4d", sheet, column, row));
             record_excel_event_1(sheet, column, row);
         } else {

@@ -160,6 +160,7 @@ public:
     int start(const std::atomic<bool>* give_up = nullptr) override;
     bool started() const override { return handle_; }
     bool is_good() override;
+    OfficeLook look() override;
     bool gone() override;
     bool visible() override;
     void set_visible() override;
@@ -202,6 +203,11 @@ protected:
     }
     Reference<awt::XWindow> container_window() const;
     bool has_window() const;
+    // The single reads of the probe, the window and the document, on the call thread.
+    bool desktop_answers() const;
+    bool window_visible() const;
+    OfficeWindowState window_state_now() const;
+    bool document_open() const;
     bool any_modified_document() const;
     void forget_document();
 
@@ -367,16 +373,59 @@ bool UnoOfficeDriver::is_good()
     if (!handle_ || !uno_->bridge.alive() || closed_by_user_->load())
         return false;
     try {
-        return calls_.run<bool>(office_probe_limit_ms, "is_good", [this] {
-            if (uno_->desktop_of_info.get() != uno_->bridge.desktop().get() || !uno_->desktop_info.is()) {
-                uno_->desktop_info.set(uno_->bridge.desktop(), UNO_QUERY_THROW);
-                uno_->desktop_of_info = uno_->bridge.desktop();
-            }
-            return !uno_->desktop_info->getImplementationName().isEmpty();
-        });
+        return calls_.run<bool>(office_probe_limit_ms, "is_good", [this] { return desktop_answers(); });
     } catch (const OfficeCallFailed&) {
         return false;
     }
+}
+
+bool UnoOfficeDriver::desktop_answers() const
+{
+    if (uno_->desktop_of_info.get() != uno_->bridge.desktop().get() || !uno_->desktop_info.is()) {
+        uno_->desktop_info.set(uno_->bridge.desktop(), UNO_QUERY_THROW);
+        uno_->desktop_of_info = uno_->bridge.desktop();
+    }
+    return !uno_->desktop_info->getImplementationName().isEmpty();
+}
+
+OfficeLook UnoOfficeDriver::look()
+{
+    if (!handle_ || !uno_->bridge.alive() || closed_by_user_->load())
+        return {};
+    struct Read {
+        OfficeLook look;
+        std::string visible_failure;
+    };
+    Read read;
+    try {
+        read = calls_.run<Read>(office_probe_limit_ms, "look", [this] {
+            Read r;
+            try {
+                r.look.answers = desktop_answers();
+            } catch (const uno::Exception&) {
+            }
+            if (!r.look.answers)
+                return r;
+            try {
+                r.look.visible = window_visible();
+            } catch (const uno::Exception& e) {
+                r.visible_failure = from_ou(e.Message) + " ";
+                return r;
+            }
+            try {
+                r.look.minimized = window_state_now() == OfficeWindowState::minimized;
+            } catch (const uno::Exception&) {
+                r.look.minimized = true;
+            }
+            return r;
+        });
+    } catch (const OfficeCallFailed&) {
+        // No answer at once: as the probe.
+        return {};
+    }
+    if (!read.visible_failure.empty())
+        throw OfficeCallFailed("visible: " + read.visible_failure);
+    return read.look;
 }
 
 bool UnoOfficeDriver::gone()
@@ -437,11 +486,14 @@ bool UnoOfficeDriver::has_window() const { return current_view().frame.is(); }
 
 bool UnoOfficeDriver::visible()
 {
-    return call<bool>("visible", [this] {
-        Reference<awt::XWindow2> window = uno_->model.is() ? current_view().window : Reference<awt::XWindow2>();
-        // Without a document window the application is as visible as it was asked to be.
-        return window.is() ? bool(window->isVisible()) : visible_wanted_;
-    });
+    return call<bool>("visible", [this] { return window_visible(); });
+}
+
+bool UnoOfficeDriver::window_visible() const
+{
+    Reference<awt::XWindow2> window = uno_->model.is() ? current_view().window : Reference<awt::XWindow2>();
+    // Without a document window the application is as visible as it was asked to be.
+    return window.is() ? bool(window->isVisible()) : visible_wanted_;
 }
 
 void UnoOfficeDriver::set_visible()
@@ -456,14 +508,17 @@ void UnoOfficeDriver::set_visible()
 
 OfficeWindowState UnoOfficeDriver::window_state()
 {
-    return call<OfficeWindowState>("window_state", [this] {
-        Reference<awt::XTopWindow2> top = uno_->model.is() ? current_view().top : Reference<awt::XTopWindow2>();
-        if (!top.is())
-            return OfficeWindowState::normal;
-        if (top->getIsMinimized())
-            return OfficeWindowState::minimized;
-        return top->getIsMaximized() ? OfficeWindowState::maximized : OfficeWindowState::normal;
-    });
+    return call<OfficeWindowState>("window_state", [this] { return window_state_now(); });
+}
+
+OfficeWindowState UnoOfficeDriver::window_state_now() const
+{
+    Reference<awt::XTopWindow2> top = uno_->model.is() ? current_view().top : Reference<awt::XTopWindow2>();
+    if (!top.is())
+        return OfficeWindowState::normal;
+    if (top->getIsMinimized())
+        return OfficeWindowState::minimized;
+    return top->getIsMaximized() ? OfficeWindowState::maximized : OfficeWindowState::normal;
 }
 
 void UnoOfficeDriver::open(const std::string& path)
@@ -502,15 +557,18 @@ void UnoOfficeDriver::open(const std::string& path)
 
 bool UnoOfficeDriver::has_document()
 {
-    return call<bool>("has_document", [this] {
-        if (!uno_->model.is())
-            return false;
-        try {
-            return current_view().controller.is();
-        } catch (const lang::DisposedException&) {
-            return false;
-        }
-    });
+    return call<bool>("has_document", [this] { return document_open(); });
+}
+
+bool UnoOfficeDriver::document_open() const
+{
+    if (!uno_->model.is())
+        return false;
+    try {
+        return current_view().controller.is();
+    } catch (const lang::DisposedException&) {
+        return false;
+    }
 }
 
 bool UnoOfficeDriver::modified()
@@ -656,6 +714,25 @@ public:
         return call<int>("show_position", [this] { return int(show_controller()->getCurrentSlideIndex()) + 1; });
     }
     int show_slide_index() override { return show_position(); }
+    SlidePlace slide_place() override
+    {
+        return call<SlidePlace>("slide_place", [this] {
+            SlidePlace place;
+            place.document = document_open();
+            if (!place.document)
+                return place;
+            place.slides = int(pages()->getCount());
+            place.show = show()->isRunning();
+            if (place.show) {
+                // The running show has one place: its position is its slide.
+                place.position = int(show_controller()->getCurrentSlideIndex()) + 1;
+                place.slide = place.position;
+            } else if (place.slides != 0) {
+                place.slide = current_view_slide();
+            }
+            return place;
+        });
+    }
     void show_goto_slide(int index) override
     {
         call<bool>("show_goto_slide", [this, index] {
@@ -742,6 +819,19 @@ public:
             sal_Int32 value = 0;
             with_scroll_bar([&](const Reference<accessibility::XAccessibleValue>& bar) { bar->getCurrentValue() >>= value; });
             return int(value);
+        });
+    }
+    TextPlace text_place() override
+    {
+        return call<TextPlace>("text_place", [this] {
+            TextPlace place;
+            place.document = document_open();
+            if (place.document) {
+                sal_Int32 value = 0;
+                with_scroll_bar([&](const Reference<accessibility::XAccessibleValue>& bar) { bar->getCurrentValue() >>= value; });
+                place.scroll = int(value);
+            }
+            return place;
         });
     }
     void set_scroll_position(int twips) override
@@ -850,12 +940,26 @@ public:
     // The selected chart counts by the sheet it stands on.
     int active_chart_index() override
     {
-        return call<int>("active_chart_index", [this] {
-            Any selection = selection_supplier()->getSelection();
-            Reference<drawing::XShape> shape(selection, UNO_QUERY);
-            if (Reference<drawing::XShapes> shapes(selection, UNO_QUERY); !shape.is() && shapes.is() && shapes->getCount() == 1)
-                shape.set(shapes->getByIndex(0), UNO_QUERY);
-            return is_chart(shape) ? active_sheet() : 0;
+        return call<int>("active_chart_index", [this] { return active_chart(active_sheet()); });
+    }
+    SheetPlace sheet_place() override
+    {
+        return call<SheetPlace>("sheet_place", [this] {
+            SheetPlace place;
+            place.document = document_open();
+            if (!place.document)
+                return place;
+            place.sheet = active_sheet();
+            if (place.sheet <= 0)
+                return place;
+            place.chart = active_chart(place.sheet);
+            place.window = has_window();
+            if (place.window && place.chart <= 0) {
+                Reference<sheet::XViewPane> active = pane();
+                place.column = int(active->getFirstVisibleColumn()) + 1;
+                place.row = int(active->getFirstVisibleRow()) + 1;
+            }
+            return place;
         });
     }
     void activate_sheet(int index) override
@@ -935,6 +1039,15 @@ private:
     // The view's active pane.
     Reference<sheet::XViewPane> pane() const { return of_view(live_view().pane); }
     Reference<view::XSelectionSupplier> selection_supplier() const { return of_view(live_view().selection); }
+    // The selected chart counts by the sheet it stands on, given as sheet.
+    int active_chart(int sheet) const
+    {
+        Any selection = selection_supplier()->getSelection();
+        Reference<drawing::XShape> shape(selection, UNO_QUERY);
+        if (Reference<drawing::XShapes> shapes(selection, UNO_QUERY); !shape.is() && shapes.is() && shapes->getCount() == 1)
+            shape.set(shapes->getByIndex(0), UNO_QUERY);
+        return is_chart(shape) ? sheet : 0;
+    }
     int active_sheet() const
     {
         Reference<sheet::XCellRangeAddressable> at(view()->getActiveSheet(), UNO_QUERY);
