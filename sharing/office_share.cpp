@@ -273,8 +273,11 @@ int OfficeShare::open_finished(intptr_t number)
         return -1;
     m_opener.join();
     std::function<void()> kept = std::exchange(m_kept_position, nullptr);
-    if (m_give_up)
+    if (m_give_up) {
+        // A load that ended just before the close came leaves its document.
+        close_app();
         return -1;
+    }
     if (m_open_result == start_failed)
         message_box_printf("%s", tr_text(start_failure_text()).c_str());
     if (m_open_result != open_done)
@@ -291,6 +294,7 @@ void OfficeShare::end_opening()
     m_give_up = true;
     m_opener.join();
     m_kept_position = nullptr;
+    close_app();
 }
 
 bool OfficeShare::keep_while_opening(std::function<void()> apply)
