@@ -150,6 +150,9 @@ inline constexpr uint32_t WM_MY_MSG_REMOTE_KEY_INPUT = WM_APP + 153;            
 // A viewer's office started and loaded the shared document, or failed to
 // (wparam: the office kind, lparam: the open's number); its thread is done.
 inline constexpr uint32_t WM_MY_MSG_OFFICE_OPENED = WM_APP + 154;                  // post
+// The room stay or the session ended (wparam: SessionEndScope): the frame runs
+// the window steps of core/session_end.h and refreshes its command states.
+inline constexpr uint32_t WM_MY_MSG_SESSION_ENDED = WM_APP + 160;                  // post
 
 // The windows the global state points at. A window fills its slot when it is
 // created and empties it when it is destroyed.

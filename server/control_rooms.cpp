@@ -1006,11 +1006,13 @@ void ControlRooms::private_chat(Client& c, std::string_view body)
     send(t->id, MSG_PRIVATE_CHAT, line);
 }
 
+// The rest room is the lobby beside the rooms: everyone logged in is in it,
+// those in a meeting room too, so a member can look out and be answered.
 void ControlRooms::rest_room_list(Client& c)
 {
     bool first = true;
     for (const Client& m : std::vector<Client>(clients_)) {
-        if (!m.logged_in || m.room >= 0)
+        if (!m.logged_in)
             continue;
         send(c.id, first ? MSG_REST_ROOM_LIST_FIRST : MSG_REST_ROOM_LIST_ADD, m.name);
         first = false;
@@ -1019,13 +1021,11 @@ void ControlRooms::rest_room_list(Client& c)
 
 void ControlRooms::rest_room_chat(Client& c, std::string_view body)
 {
-    if (c.room >= 0)
-        return refuse(c, MSG_REST_ROOM_CHAT_SEND, "in a meeting room, not in the rest room");
     if (body.size() > rest_room_chat_limit)
         return refuse(c, MSG_REST_ROOM_CHAT_SEND, "rest room line too long");
     std::string line = c.name + ": " + std::string(body);
     for (const Client& m : std::vector<Client>(clients_))
-        if (m.logged_in && m.room < 0)
+        if (m.logged_in)
             send(m.id, MSG_REST_ROOM_CHAT, line);
 }
 

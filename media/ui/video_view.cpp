@@ -149,6 +149,15 @@ void CFormRightUpper3::video_window_close_user(int user)
     video_windows_refresh_all();
 }
 
+void close_videos_of_leaving_member(int customer_id)
+{
+    if (customer_id < 0)
+        return;
+    video_zoom_hide_user(customer_id);
+    ::video_window_close_user(customer_id);
+    video_windows_refresh_all();
+}
+
 void CFormRightUpper3::video_windows_clear_all()
 {
     ::video_windows_clear_all();

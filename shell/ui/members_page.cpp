@@ -3,6 +3,7 @@
 #include "core/control_messages.h"
 #include "core/dbg_log.h"
 #include "core/global_state.h"
+#include "core/session_end.h"
 #include "core/message_box.h"
 #include "core/messages.h"
 #include "core/text_util.h"
@@ -558,14 +559,10 @@ void CLeftFormMembers::OnMyMsgKickedOut()
 
 void CLeftFormMembers::OnMyMsgLeaveRoomOk()
 {
-    if (g_talk_active == 1)
-        send_talk_stop();
-    for (AtomicInt* flag : { &g_is_chairman, &g_is_presenter, &g_talk_allowed, &g_hand_raised })
-        flag->store(0);
+    // Talk, shares, the camera, roles and hands end with the stay.
+    end_room_stay();
     g_push_mode = 1;
-    g_room_number = -1;
     end_private_voice();
-    g_current_room_name.clear();
     post_window_message(WindowSlot::main_frame, WM_MY_MSG_ROOM_CAPTION);
     // The members of a room left behind are no longer shown.
     empty_list();

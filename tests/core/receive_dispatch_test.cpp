@@ -229,7 +229,7 @@ TEST_F(ReceiveDispatch, SharingHandlersPassDataToTheirWindows)
         { MSG_REMOTE_DESK_LBUTTON_DBLCLK, "  11:  12", WindowSlot::share_view, WM_MY_MSG_REMOTE_DESK_LBUTTON_DBLCLK, 11, 12 },
         { MSG_REMOTE_DESK_KEY, "        65:    196609", WindowSlot::share_view, WM_MY_MSG_POST_KEY_DOWN_8038, 65, 196609 },
         { MSG_APP_CONTROL_REFUSED, "", WindowSlot::share_view, WM_MY_MSG_REMOTE_CONTROL_DENIED, 0, 0 },
-        { MSG_DESK_CONTROL_REFUSED, "", WindowSlot::share_desktop_view, WM_MY_MSG_REMOTE_CONTROL_DENIED_8034, 0, 0 },
+        { MSG_DESK_CONTROL_REFUSED, "", WindowSlot::share_view, WM_MY_MSG_REMOTE_CONTROL_DENIED_8034, 0, 0 },
         { MSG_SHARE_DESK_ENDED, "", WindowSlot::main_frame, WM_MY_MSG_SHARE_DESK_ENDED, 0, 0 },
         { MSG_SHARE_DESK_ALLOWED, "", WindowSlot::main_frame, WM_MY_MSG_SHARE_DESKTOP_APPROVED, 0, 0 },
         { MSG_SHARE_DESK_REFUSED, "", WindowSlot::main_frame, WM_MY_MSG_SHARE_DESKTOP_DENIED, 0, 0 },
@@ -270,9 +270,10 @@ TEST_F(ReceiveDispatch, SharingHandlersKeepFlagsAndTexts)
     EXPECT_EQ(windows.of(WindowSlot::main_frame).back().msg, WM_MY_MSG_SHARE_APP_ENDED);
     dispatch_main(MSG_DESK_CONTROL_ALLOWED);
     EXPECT_EQ(g_remote_controlling, 1);
-    EXPECT_EQ(windows.of(WindowSlot::share_desktop_view).back().msg, WM_MY_MSG_REMOTE_CONTROL_ALLOWED_8033);
+    EXPECT_EQ(windows.of(WindowSlot::share_view).back().msg, WM_MY_MSG_REMOTE_CONTROL_ALLOWED_8033)
+        << "the share view tells of a desktop's control too";
     dispatch_main(MSG_SHARE_DESK_ENDED);
-    EXPECT_EQ(g_remote_controlling, 1) << "only 210 clears the flag";
+    EXPECT_EQ(g_remote_controlling, 0) << "the end of a desktop share ends its control as an application's does";
 
     dispatch_main(MSG_SHARE_APP_REFUSED, "already shared");
     EXPECT_EQ(windows.of(WindowSlot::choose_app).back().body, "already shared");

@@ -321,16 +321,18 @@ TEST_F(ControlEndToEnd, MeetingWithRoomsMembersHandsRolesChatAndRemoval)
     EXPECT_TRUE(bob.await_number(MSG_KICKED_OUT));
     EXPECT_TRUE(windows_.await(WindowSlot::main_frame, WM_MY_MSG_MEMBER_LEFT, nullptr, "bob"));
 
-    // Leaving, then the rest room: alice and bob are outside every room, cy is not.
+    // Leaving, then the rest room: alice and bob are outside every room, and
+    // cy in room Lobby, being logged in, hears the lobby too.
     send_leave_meeting_room();
     EXPECT_TRUE(windows_.await(WindowSlot::members_page, WM_MY_MSG_LEAVE_ROOM_OK));
     send_rest_room_chat("anyone here?\r\n");
     EXPECT_TRUE(windows_.await(WindowSlot::rest_room, WM_MY_MSG_REST_ROOM_CHAT, nullptr, "alice: anyone here?\r\n"));
     EXPECT_TRUE(has(bob, MSG_REST_ROOM_CHAT, "alice: anyone here?\r\n"));
+    EXPECT_TRUE(has(cy, MSG_REST_ROOM_CHAT, "alice: anyone here?\r\n"));
 
     // Nothing of room Board reached cy in room Lobby.
     for (int number : { MSG_CHAT_TEXT, MSG_HAND_RAISED, MSG_PRIVATE_CHAT, MSG_MEMBER_JOINED, MSG_MEETING_STARTED,
-                        MSG_BECOME_PRESENTER, MSG_REST_ROOM_CHAT })
+                        MSG_BECOME_PRESENTER })
         EXPECT_EQ(cy.count(number), 0u) << number;
 
     send_logout();

@@ -445,22 +445,44 @@ TEST_F(Rooms, NothingCrossesRooms)
     EXPECT_TRUE(out.sent.empty());
 }
 
-TEST_F(Rooms, RestRoomHoldsWhoIsInNoRoom)
+// The rest room is the lobby beside the rooms: whoever is logged in is in it,
+// also from inside a meeting room, and hears every line said there.
+TEST_F(Rooms, RestRoomHoldsEveryoneLoggedInAlsoFromARoom)
 {
     login(1, "ann");
     login(2, "ben");
     login(3, "cy");
     join(3, "Lobby");
+    rooms.client_identified(4); // connected, not logged in
     clear();
-    rooms.handle(3, 0, MSG_REST_ROOM_REFRESH, "");
-    EXPECT_EQ(out.take(3), (std::vector<Sent> { { 3, 0, MSG_REST_ROOM_LIST_FIRST, "ann" }, { 3, 0, MSG_REST_ROOM_LIST_ADD, "ben" } }));
-    rooms.handle(1, 0, MSG_REST_ROOM_CHAT_SEND, "hi\r\n");
-    EXPECT_EQ(out.take(1), (std::vector<Sent> { { 1, 0, MSG_REST_ROOM_CHAT, "ann: hi\r\n" } }));
-    EXPECT_EQ(out.numbers(2), std::vector<int> { MSG_REST_ROOM_CHAT });
-    EXPECT_TRUE(out.take(3).empty());
-    rooms.handle(3, 0, MSG_REST_ROOM_CHAT_SEND, "from a room");
-    rooms.handle(1, 0, MSG_REST_ROOM_CHAT_SEND, std::string(1001, 'x'));
-    EXPECT_TRUE(out.sent.empty());
+    for (int asker : { 1, 3 }) {
+        rooms.handle(asker, 0, MSG_REST_ROOM_REFRESH, "");
+        EXPECT_EQ(out.take(asker), (std::vector<Sent> { { asker, 0, MSG_REST_ROOM_LIST_FIRST, "ann" },
+                                                        { asker, 0, MSG_REST_ROOM_LIST_ADD, "ben" },
+                                                        { asker, 0, MSG_REST_ROOM_LIST_ADD, "cy" } }))
+            << asker;
+    }
+    struct Case {
+        int from;
+        const char* body;
+        const char* line; // nullptr: refused
+    };
+    const Case cases[] = {
+        { 1, "hi\r\n", "ann: hi\r\n" },
+        { 3, "from a room\r\n", "cy: from a room\r\n" },
+        { 1, nullptr, nullptr }, // 1001 bytes
+    };
+    for (const Case& c : cases) {
+        const std::string body = c.body ? c.body : std::string(1001, 'x');
+        rooms.handle(c.from, 0, MSG_REST_ROOM_CHAT_SEND, body);
+        for (int to : { 1, 2, 3 }) {
+            if (c.line)
+                EXPECT_EQ(out.take(to), (std::vector<Sent> { { to, 0, MSG_REST_ROOM_CHAT, c.line } })) << to;
+            else
+                EXPECT_TRUE(out.take(to).empty()) << to;
+        }
+        EXPECT_TRUE(out.sent.empty()) << "nobody who is not logged in hears it";
+    }
 }
 
 TEST_F(Rooms, LeavingFreesRolesAndClosesCreatedRooms)

@@ -233,6 +233,18 @@ TEST_F(Roster, PrivateVoicePartnerRowsReadVoiceChatToUntilItEnds)
         EXPECT_EQ(sub(r, 2), "");
 }
 
+TEST_F(Roster, AMemberIsFoundByNameForTheirLeaving)
+{
+    ASSERT_TRUE(add("ann", 1000));
+    ASSERT_TRUE(add("bob", 1001));
+    EXPECT_EQ(customer_id_of_member("bob"), 1001);
+    EXPECT_EQ(customer_id_of_member("ann"), 1000);
+    EXPECT_EQ(customer_id_of_member("an"), -1);
+    EXPECT_EQ(customer_id_of_member(""), -1);
+    roster.clear();
+    EXPECT_EQ(customer_id_of_member("bob"), -1);
+}
+
 TEST(MembersRules, EachActionIsRefusedInThePagesWordsUntilItsRoleAndStateAllowIt)
 {
     MembersSession none;
