@@ -140,14 +140,18 @@ bool share(Share& share, const std::string& path)
     return share.do_share([path](const char*) { return path; }) == 0;
 }
 
-// The viewer's presentation is open: its office started and the document loaded.
-bool viewer_has_presentation()
+// The viewer's open is over and its office started; read without a call
+// into the office, which would hold the main thread being measured.
+bool viewer_open_ended()
 {
     OfficeDriver* app = share_ppt().application();
-    if (share_ppt().opening() || !app || !app->started())
-        return false;
+    return !share_ppt().opening() && app && app->started();
+}
+
+bool viewer_has_presentation()
+{
     try {
-        return app->has_document();
+        return viewer_open_ended() && share_ppt().application()->has_document();
     } catch (const OfficeCallFailed&) {
         return false;
     }
@@ -247,13 +251,14 @@ int main(int argc, char** argv)
             last_tick = Clock::now();
             ticker.start(10);
             shared_at = Clock::now();
-            if (!cid_shares(cid, work + "view.ppt", "view.ppt") || !run_until(viewer_has_presentation, office_wait_ms)) {
-                std::printf("office open: ann's office never opened cid's presentation\n");
-                failed = 1;
-            }
+            bool ended = cid_shares(cid, work + "view.ppt", "view.ppt") && run_until(viewer_open_ended, office_wait_ms);
             // A main thread held until the end shows only in the last gap.
             longest_gap_ms = std::max(longest_gap_ms, ms_since(last_tick));
             ticker.stop();
+            if (!ended || !viewer_has_presentation()) {
+                std::printf("office open: ann's office never opened cid's presentation\n");
+                failed = 1;
+            }
         }
         if (!failed) {
             std::printf("office open: cid's presentation open in ann's office after %.0f ms; longest gap between ann's 10 ms "
