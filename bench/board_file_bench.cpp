@@ -44,6 +44,19 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The download's slot, watched closely: a transfer of a few milliseconds is
+// not measured in steps of the tests' 5 ms poll.
+bool slot_filled(int slot, int wait_ms = 20000)
+{
+    auto until = Clock::now() + std::chrono::milliseconds(wait_ms);
+    while (g_board[0].bitmaps[static_cast<size_t>(slot)].used != 1) {
+        if (Clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
 std::string page_file(const TempHome& home, int board) { return home.root() + "/page" + std::to_string(board) + ".bod"; }
 
 void set_path(int board, const std::string& path)
@@ -254,7 +267,7 @@ void bench_transfer()
         const std::string offer = "1";
         Clock::time_point t = Clock::now();
         bmp_download_next_from_server(offer.c_str(), static_cast<int>(offer.size()), 0);
-        if (!wait_until([] { return g_board[0].bitmaps[1].used == 1; }, 20000)) {
+        if (!slot_filled(1)) {
             std::printf("picture transfer: the download did not arrive\n");
             return;
         }

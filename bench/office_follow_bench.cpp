@@ -3,6 +3,10 @@
 // with the files page whose one-second timer reads her office and sends its
 // position; bob is a real client (tamblo_office_peer) whose LibreOffice
 // this process reads through a UNO connection of its own.
+//   (0) first, ann views: cid, a headless client, shares a presentation and
+//       ann's LibreOffice starts and loads it; the longest gap between
+//       ticks of a 10 ms timer on ann's main thread meanwhile (target
+//       under 100 ms: the window goes on while the office starts).
 //   (1) ann changes the running show's slide 50 times at random moments:
 //       the 99th percentile of the time until bob's show stands at it,
 //       beside the timer's period (target at most 1.15).
@@ -14,6 +18,7 @@
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/message_box.h"
+#include "core/messages.h"
 #include "platform/sys/child_program.h"
 #include "platform/ui/window_bridge.h"
 #include "sharing/file_share.h"
@@ -25,6 +30,7 @@
 #include "shell/connect_flow.h"
 #include "shell/login_rules.h"
 #include "shell/room_rules.h"
+#include "tests/support/headless_peer.h"
 #include "tests/support/office_files.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_home.h"
@@ -134,6 +140,37 @@ bool share(Share& share, const std::string& path)
     return share.do_share([path](const char*) { return path; }) == 0;
 }
 
+// The viewer's open is over and its office started; read without a call
+// into the office, which would hold the main thread being measured.
+bool viewer_open_ended()
+{
+    OfficeDriver* app = share_ppt().application();
+    return !share_ppt().opening() && app && app->started();
+}
+
+bool viewer_has_presentation()
+{
+    try {
+        return viewer_open_ended() && share_ppt().application()->has_document();
+    } catch (const OfficeCallFailed&) {
+        return false;
+    }
+}
+
+// cid uploads the file to the room and announces it as a presentation.
+bool cid_shares(HeadlessPeer& cid, const std::string& path, const std::string& name)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t chunk = 4096;
+    if (bytes.empty() || cid.send(PeerChannel::file, MSG_FILE_UPLOAD_BEGIN, 0, name) != 0)
+        return false;
+    for (size_t at = 0; at < bytes.size(); at += chunk)
+        if (cid.send(PeerChannel::file, MSG_FILE_UPLOAD_DATA, 0, std::string_view(bytes).substr(at, chunk)) != 0)
+            return false;
+    return cid.send(PeerChannel::file, MSG_FILE_UPLOAD_END) == 0 && cid.send(PeerChannel::main, MSG_PPT_SHARE_FILE, 0, name) == 0;
+}
+
 // bob's peer writes each of his documents as his drivers read them.
 bool bob_has(const std::string& state_path, const std::string& kind)
 {
@@ -190,6 +227,51 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const std::string work = root + "/work/";
+    std::filesystem::create_directories(work);
+    int failed = 0;
+
+    // (0) ann's window while her first office starts and loads what cid shares.
+    {
+        write_office_file(OfficeKind::presentation, work + "view.ppt", slides);
+        HeadlessPeer cid("cid");
+        if (cid.connect("127.0.0.1", server.port()) != 0 || cid.join_room("Lobby") < 0) {
+            std::printf("office open: cid could not join the room\n");
+            failed = 1;
+        }
+        double longest_gap_ms = 0;
+        auto last_tick = Clock::now();
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest_gap_ms = std::max(longest_gap_ms, ms_since(last_tick));
+            last_tick = Clock::now();
+        });
+        auto shared_at = Clock::now();
+        if (!failed) {
+            last_tick = Clock::now();
+            ticker.start(10);
+            shared_at = Clock::now();
+            bool ended = cid_shares(cid, work + "view.ppt", "view.ppt") && run_until(viewer_open_ended, office_wait_ms);
+            // A main thread held until the end shows only in the last gap.
+            longest_gap_ms = std::max(longest_gap_ms, ms_since(last_tick));
+            ticker.stop();
+            if (!ended || !viewer_has_presentation()) {
+                std::printf("office open: ann's office never opened cid's presentation\n");
+                failed = 1;
+            }
+        }
+        if (!failed) {
+            std::printf("office open: cid's presentation open in ann's office after %.0f ms; longest gap between ann's 10 ms "
+                        "timer ticks meanwhile %.0f ms (target under 100)\n",
+                        ms_since(shared_at), longest_gap_ms);
+            cid.send(PeerChannel::main, MSG_PPT_CLOSE, 999);
+            if (!run_until([] { return !share_ppt().opening() && !share_ppt().application()->started(); })) {
+                std::printf("office open: ann's office stayed after cid's close\n");
+                failed = 1;
+            }
+        }
+    }
+
     const std::string control = root + "/control";
     const std::string bob_home = root + "/bob";
     std::filesystem::create_directories(control);
@@ -198,14 +280,11 @@ int main(int argc, char** argv)
     bob.start({ TAMBLO_OFFICE_PEER, std::to_string(server.port()), "bob", "Lobby", control },
               { "XDG_DATA_HOME=" + bob_home, "XDG_CONFIG_HOME=" + bob_home, "TAMBLO_TEST_OFFICE_DRIVER=uno" });
     const std::string state = control + "/state-bob.txt";
-    int failed = 0;
-    if (!run_until([&] { return std::filesystem::exists(control + "/ready-bob"); })) {
+    if (!failed && !run_until([&] { return std::filesystem::exists(control + "/ready-bob"); })) {
         std::printf("office follow: bob never joined\n");
         failed = 1;
     }
 
-    const std::string work = root + "/work/";
-    std::filesystem::create_directories(work);
     write_office_file(OfficeKind::presentation, work + "deck.ppt", slides);
     BobsShow bobs_show;
     if (!failed && (!share(share_ppt(), work + "deck.ppt") || !run_until([&] { return bob_has(state, "presentation"); }, office_wait_ms) ||

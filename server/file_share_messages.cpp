@@ -96,11 +96,14 @@ struct FileRoomState {
     long long pending_bytes = 0;    // parts on their way into this room
 };
 
+constexpr long long upload_writeback_step = 1 << 20;
+
 struct Upload {
     std::FILE* file = nullptr;
     std::string part_path;
     std::string name;
     long long size = 0;
+    long long written_back = 0;     // bytes whose writeback has begun
     int room_number = -1;
     int area = 0;
     bool refused = false;           // until the next 150: data dropped quietly
@@ -367,6 +370,13 @@ void upload_data(ServerCore& server, Client& client, std::string_view data)
         return refuse_upload(server, client, "a write failed", up.name);
     up.size += size;
     room->pending_bytes += size;
+    // The disk takes the bytes as they come, a step at a time, so the sync
+    // before the file is listed (on the server's one thread) waits for
+    // little more than the last of them.
+    if (up.size - up.written_back >= upload_writeback_step && std::fflush(up.file) == 0) {
+        ::sync_file_range(::fileno(up.file), up.written_back, up.size - up.written_back, SYNC_FILE_RANGE_WRITE);
+        up.written_back = up.size;
+    }
 }
 
 void send_list(ServerCore& server, Client& to)

@@ -2,6 +2,69 @@
 
 #include <utility>
 
+// The reads one after another, as the single calls make them.
+OfficeLook OfficeDriver::look()
+{
+    OfficeLook look;
+    try {
+        look.answers = is_good();
+    } catch (const OfficeCallFailed&) {
+    }
+    if (!look.answers)
+        return look;
+    look.visible = visible();
+    try {
+        look.minimized = window_state() == OfficeWindowState::minimized;
+    } catch (const OfficeCallFailed&) {
+        look.minimized = true;
+    }
+    return look;
+}
+
+SlidePlace PresentationDriver::slide_place()
+{
+    SlidePlace place;
+    place.document = has_document();
+    if (!place.document)
+        return place;
+    place.slides = slide_count();
+    place.show = has_slide_show_window();
+    if (place.show) {
+        place.position = show_position();
+        place.slide = show_slide_index();
+    } else if (place.slides != 0) {
+        place.slide = view_slide_index();
+    }
+    return place;
+}
+
+TextPlace TextDriver::text_place()
+{
+    TextPlace place;
+    place.document = has_document();
+    if (place.document)
+        place.scroll = scroll_position();
+    return place;
+}
+
+SheetPlace SheetDriver::sheet_place()
+{
+    SheetPlace place;
+    place.document = has_document();
+    if (!place.document)
+        return place;
+    place.sheet = active_sheet_index();
+    if (place.sheet <= 0)
+        return place;
+    place.chart = active_chart_index();
+    place.window = has_active_window();
+    if (place.window && place.chart <= 0) {
+        place.column = scroll_column();
+        place.row = scroll_row();
+    }
+    return place;
+}
+
 std::vector<std::string> FakeOfficeDriver::take_calls() { return std::exchange(calls, {}); }
 
 void FakeOfficeDriver::call(const std::string& name, const std::string& args)
@@ -13,10 +76,12 @@ void FakeOfficeDriver::call(const std::string& name, const std::string& args)
         throw OfficeCallFailed(name + " without an application");
 }
 
-int FakeOfficeDriver::start()
+int FakeOfficeDriver::start(const std::atomic<bool>* give_up)
 {
     calls.push_back("start");
-    if (start_fails || failing.count("start"))
+    if (while_starting)
+        while_starting();
+    if (start_fails || failing.count("start") || (give_up && give_up->load()))
         return -1;
     handle = true;
     is_gone = false;

@@ -12,6 +12,8 @@
 // charts from 1, scroll columns and rows from 1, a text document's scroll
 // position in twips.
 
+#include <atomic>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -25,18 +27,51 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a sharer's timer tick reads, each in one call (a driver whose calls
+// each cost a trip to the application makes the trip once): the look of
+// the application, then the kind's place in its document.
+struct OfficeLook {
+    bool answers = false;    // the liveness probe answered
+    bool visible = false;
+    bool minimized = false;  // also when the window state could not be read
+};
+struct SlidePlace {
+    bool document = false;  // the rest is read only with a document
+    int slides = 0;
+    bool show = false;      // a slide show runs
+    int position = 0;       // the show's position (with a show)
+    int slide = 0;          // the show's slide, or the view's (read only when there are slides)
+};
+struct TextPlace {
+    bool document = false;
+    int scroll = 0;
+};
+struct SheetPlace {
+    bool document = false;
+    int sheet = 0;        // 0: none active, and the rest is not read
+    int chart = 0;
+    bool window = false;  // false: no active window, and the rest is not read
+    int column = 0;       // read without an active chart only
+    int row = 0;
+};
+
 class OfficeDriver {
 public:
     virtual ~OfficeDriver() = default;
     virtual OfficeKind kind() const = 0;
 
     // Starts the application, or takes up again the one this program left
-    // running. 0, or -1 when it cannot be started.
-    virtual int start() = 0;
+    // running. 0, or -1 when it cannot be started. A start that may take
+    // long runs on a thread of its own: give_up turning true (from any
+    // thread) makes it end what it began and fail soon.
+    virtual int start(const std::atomic<bool>* give_up = nullptr) = 0;
     // The application handle is held (from start until quit).
     virtual bool started() const = 0;
     // The liveness probe: false when the application does not answer at once.
     virtual bool is_good() = 0;
+    // The probe and, when the application answers, visible and the window
+    // state. Throws when visible cannot be read.
+    virtual OfficeLook look();
     // The started application exists no more (closed by the user, ended);
     // one that is only busy is not gone.
     virtual bool gone() = 0;
@@ -74,12 +109,15 @@ public:
     virtual void show_exit() = 0;
     // Starts the show at the slide the view shows.
     virtual void show_run() = 0;
+    // What the sharer sends of the presentation.
+    virtual SlidePlace slide_place();
 };
 
 class TextDriver : public virtual OfficeDriver {
 public:
     virtual int scroll_position() = 0;
     virtual void set_scroll_position(int twips) = 0;
+    virtual TextPlace text_place();
 };
 
 class SheetDriver : public virtual OfficeDriver {
@@ -97,6 +135,7 @@ public:
     virtual void set_scroll_column(int column) = 0;
     virtual int scroll_row() = 0;
     virtual void set_scroll_row(int row) = 0;
+    virtual SheetPlace sheet_place();
 };
 
 // A driver for tests: its answers are the public fields, each call is
@@ -132,11 +171,13 @@ public:
     std::vector<std::string> calls;
     bool handle = false;
     std::string opened_path;
+    // Runs inside start(), on the starting thread (a test holds a start there).
+    std::function<void()> while_starting;
 
     // The calls logged since the last take, which forgets them.
     std::vector<std::string> take_calls();
 
-    int start() override;
+    int start(const std::atomic<bool>* give_up = nullptr) override;
     bool started() const override { return handle; }
     bool is_good() override;
     bool gone() override;

@@ -18,6 +18,7 @@
 
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -74,6 +75,8 @@ bool office_name_allowed(std::string_view name)
 
 OfficeShare::OfficeShare(OfficeKind kind, const char* class_name) : m_kind(kind), m_class(class_name) {}
 
+OfficeShare::~OfficeShare() { end_opening(); }
+
 template <class Fn>
 int OfficeShare::guarded(const char* what, Fn fn)
 {
@@ -90,6 +93,7 @@ int OfficeShare::guarded(const char* what, Fn fn)
 
 void OfficeShare::reset()
 {
+    end_opening();
     m_app = make_driver(m_kind);
     m_sharing = 0;
     m_local_file_name.clear();
@@ -103,7 +107,7 @@ void OfficeShare::set_local_file_name(std::string_view name) { m_local_file_name
 
 bool OfficeShare::probe()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return false;
     bool good = false;
     guarded("app_is_good", [&] { good = m_app->is_good(); });
@@ -119,6 +123,12 @@ bool OfficeShare::application_gone()
 
 int OfficeShare::close_app()
 {
+    if (opening()) {
+        // The opening thread closes what it opened; the window does not wait.
+        m_give_up = true;
+        m_kept_position = nullptr;
+        return 0;
+    }
     if (!m_app || !m_app->started())
         return 0;
     int result = guarded("close_app", [&] {
@@ -181,6 +191,8 @@ int OfficeShare::do_share(const OfficeFileChooser& choose)
     std::string path = choose ? choose(filter()) : std::string();
     if (path.empty())
         return 0;
+    // A viewer's copy still opening goes: this kind's application is the sharer's now.
+    end_opening();
     std::string bare = share_bare_name(path);
     // The room's files keep names of at most 63 bytes: a longer one would
     // be announced but never found.
@@ -217,19 +229,89 @@ int OfficeShare::do_share(const OfficeFileChooser& choose)
     return 0;
 }
 
+namespace {
+
+// What became of an open on its thread.
+enum OpenResult : int { open_done = 0, open_failed = -1, start_failed = -2 };
+
+} // namespace
+
 int OfficeShare::open_shared_file()
 {
+    end_opening();
     m_sharing = 0;
     std::string path = user_share_folder() + m_local_file_name.get();
     record_document(path);
     close_app();
     forget_positions();
     m_viewer_fail_count = 0;
-    if (start_app() != 0)
-        return -1;
-    int result = guarded("open_shared_file", [&] { m_app->open(path); });
     m_own_document = false;
-    return result;
+    if (!m_app)
+        m_app = make_driver(m_kind);
+    if (!m_app) {
+        message_box_printf("%s", tr_text(start_failure_text()).c_str());
+        return -1;
+    }
+    m_give_up = false;
+    m_open_result = open_failed;
+    const intptr_t number = ++m_open_number;
+    m_opener = std::thread([this, path, number] {
+        int result = start_failed;
+        if (m_app->start(&m_give_up) == 0 && guarded("start_app", [&] { m_app->set_visible(); }) == 0) {
+            result = open_failed;
+            if (!m_give_up && guarded("open_shared_file", [&] { m_app->open(path); }) == 0)
+                result = open_done;
+        }
+        // Given up on the way (a close, or the program ending): nothing of it stays.
+        if (m_give_up && m_app->started()) {
+            guarded("close_app", [&] {
+                if (m_app->has_document())
+                    m_app->close_document();
+            });
+            guarded("close_app", [&] { m_app->quit(); });
+        }
+        m_open_result = result;
+        post_window_message(WindowSlot::files_page, WM_MY_MSG_OFFICE_OPENED, static_cast<uintptr_t>(m_kind), number);
+    });
+    return 0;
+}
+
+int OfficeShare::open_finished(intptr_t number)
+{
+    if (!opening() || number != m_open_number || m_opener.get_id() == std::this_thread::get_id())
+        return -1;
+    m_opener.join();
+    std::function<void()> kept = std::exchange(m_kept_position, nullptr);
+    if (m_give_up) {
+        // A load that ended just before the close came leaves its document.
+        close_app();
+        return -1;
+    }
+    if (m_open_result == start_failed)
+        message_box_printf("%s", tr_text(start_failure_text()).c_str());
+    if (m_open_result != open_done)
+        return -1;
+    if (kept)
+        kept();
+    return 0;
+}
+
+void OfficeShare::end_opening()
+{
+    if (!opening())
+        return;
+    m_give_up = true;
+    m_opener.join();
+    m_kept_position = nullptr;
+    close_app();
+}
+
+bool OfficeShare::keep_while_opening(std::function<void()> apply)
+{
+    if (!opening())
+        return false;
+    m_kept_position = std::move(apply);
+    return true;
 }
 
 // ---- PowerPoint: slides and the show ----------------------------------------
@@ -270,21 +352,18 @@ int Cshare_ppt::app_is_good()
 
 void Cshare_ppt::do_timer_ppt()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return;
-    bool visible = false;
-    if (!probe()) {
-        // Closed or ended is not busy: it counts as not visible, so the share ends.
-        if (!application_gone()) {
-            dbg_log("ppt is busy, waiting, count:%d\n", ++m_busy_count);
-            return;
-        }
-    } else if (guarded("do_timer_ppt", [&] { visible = m_app->visible(); }) != 0) {
+    OfficeLook look;
+    if (guarded("do_timer_ppt", [&] { look = m_app->look(); }) != 0)
+        return;
+    // Closed or ended is not busy: it counts as not visible, so the share ends.
+    if (!look.answers && !application_gone()) {
+        dbg_log("ppt is busy, waiting, count:%d\n", ++m_busy_count);
         return;
     }
-    if (visible) {
-        OfficeWindowState state = OfficeWindowState::minimized;
-        if (guarded("do_timer_ppt", [&] { state = m_app->window_state(); }) == 0 && state != OfficeWindowState::minimized)
+    if (look.visible) {
+        if (!look.minimized)
             do_notify_server();
         return;
     }
@@ -299,23 +378,20 @@ int Cshare_ppt::do_notify_server()
     PresentationDriver* ppt = app();
     int bad_pos = 0;
     try {
-        if (!ppt->has_document())
+        SlidePlace place = ppt->slide_place();
+        if (!place.document)
             return 0;
         bad_pos = 1;
-        m_slide_count = ppt->slide_count();
-        bad_pos = 2;
+        m_slide_count = place.slides;
         int index = 0;
         int mode = 0;
-        if (!ppt->has_slide_show_window()) {
-            bad_pos = 3;
+        if (!place.show) {
             if (m_slide_count != 0)
-                index = ppt->view_slide_index();
+                index = place.slide;
         } else {
-            bad_pos = 4;
-            if (ppt->show_position() > m_slide_count)
+            if (place.position > m_slide_count)
                 return -1;
-            bad_pos = 5;
-            index = ppt->show_slide_index();
+            index = place.slide;
             mode = 1;
         }
         send_cmd_data_to_all(MSG_PPT_SLIDE, format_text("%4d:%4d", index, mode));
@@ -329,6 +405,8 @@ int Cshare_ppt::do_notify_server()
 
 void Cshare_ppt::show(int slide, int mode)
 {
+    if (keep_while_opening([this, slide, mode] { show(slide, mode); }))
+        return;
     set_current_slide_index(slide);
     int switched = 0;
     if (mode == 1)
@@ -402,7 +480,7 @@ int Cshare_ppt::set_current_slide_index(int index)
 // 1 when the show was started now.
 int Cshare_ppt::start_slide_show()
 {
-    if (m_show_mode == 1 || !m_app || !m_app->started())
+    if (m_show_mode == 1 || !app_ready())
         return 0;
     PresentationDriver* ppt = app();
     int started = 0;
@@ -419,7 +497,7 @@ int Cshare_ppt::start_slide_show()
 // 1 when the show was ended now.
 int Cshare_ppt::exit_slide_show()
 {
-    if (m_show_mode == 0 || !m_app || !m_app->started())
+    if (m_show_mode == 0 || !app_ready())
         return 0;
     PresentationDriver* ppt = app();
     int ended = 0;
@@ -453,23 +531,19 @@ void Cshare_word::before_announce()
 
 void Cshare_word::do_timer_word()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return;
-    if (!probe()) {
+    OfficeLook look;
+    if (guarded("do_timer_word", [&] { look = m_app->look(); }) != 0)
+        return;
+    if (!look.answers) {
         if (m_sharing == 1 && ++m_fail_count >= office_fail_ticks + 1)
             end_share();
         return;
     }
-    bool visible = false;
-    OfficeWindowState state = OfficeWindowState::minimized;
-    if (guarded("do_timer_word", [&] { visible = m_app->visible(); }) != 0)
-        return;
-    m_hidden = !visible;
-    if (!visible)
-        return;
-    if (guarded("do_timer_word", [&] { state = m_app->window_state(); }) != 0 || state == OfficeWindowState::minimized)
-        return;
-    do_notify_server();
+    m_hidden = !look.visible;
+    if (look.visible && !look.minimized)
+        do_notify_server();
 }
 
 int Cshare_word::do_notify_server()
@@ -479,11 +553,12 @@ int Cshare_word::do_notify_server()
     TextDriver* word = app();
     int result = -1;
     guarded("do_notify_server", [&] {
-        if (!word->has_document()) {
+        TextPlace place = word->text_place();
+        if (!place.document) {
             result = 0;
             return;
         }
-        int position = word->scroll_position();
+        int position = place.scroll;
         send_cmd_data_to_all(MSG_WORD_POSITION, format_text("%4d", position));
         record_word_event_1(position);
         result = 0;
@@ -493,6 +568,8 @@ int Cshare_word::do_notify_server()
 
 int Cshare_word::set_scroll_position(int position)
 {
+    if (keep_while_opening([this, position] { set_scroll_position(position); }))
+        return 0;
     bool done = false;
     if (probe()) {
         TextDriver* word = app();
@@ -548,19 +625,16 @@ void Cshare_excel::set_received_cell(int column, int row)
 
 void Cshare_excel::do_timer_excel()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return;
-    bool visible = false;
-    if (!probe()) {
-        // Closed or ended counts as not visible, so the share ends.
-        if (!application_gone())
-            return;
-    } else if (guarded("do_timer_excel", [&] { visible = m_app->visible(); }) != 0) {
+    OfficeLook look;
+    if (guarded("do_timer_excel", [&] { look = m_app->look(); }) != 0)
         return;
-    }
-    if (visible) {
-        OfficeWindowState state = OfficeWindowState::minimized;
-        if (guarded("do_timer_excel", [&] { state = m_app->window_state(); }) == 0 && state != OfficeWindowState::minimized)
+    // Closed or ended counts as not visible, so the share ends.
+    if (!look.answers && !application_gone())
+        return;
+    if (look.visible) {
+        if (!look.minimized)
             do_notify_server();
         return;
     }
@@ -575,19 +649,20 @@ int Cshare_excel::do_notify_server()
     SheetDriver* excel = app();
     int result = -1;
     guarded("do_notify_server", [&] {
-        if (!excel->has_document()) {
+        SheetPlace place = excel->sheet_place();
+        if (!place.document) {
             result = 0;
             return;
         }
-        int sheet = excel->active_sheet_index();
+        int sheet = place.sheet;
         if (sheet <= 0)
             return;
-        int chart = excel->active_chart_index();
-        if (!excel->has_active_window())
+        int chart = place.chart;
+        if (!place.window)
             return;
         if (chart <= 0) {
-            int column = excel->scroll_column();
-            int row = excel->scroll_row();
+            int column = place.column;
+            int row = place.row;
             send_cmd_data_to_all(MSG_EXCEL_SHEET, format_text("%4d:%4d:%4d", sheet, column, row));
             record_excel_event_1(sheet, column, row);
         } else {
@@ -605,6 +680,12 @@ int Cshare_excel::set_current_sheet(int index)
         dbg_log("sheet index:%d < 1 in Cshare_excel::set_current_sheet\n", index);
         return -1;
     }
+    // The sheet's cell follows it: the page's next step, which waits with it.
+    if (keep_while_opening([this, index] {
+            set_current_sheet(index);
+            set_scroll_position();
+        }))
+        return 0;
     SheetDriver* excel = app();
     int result = -1;
     bool open = false;
@@ -638,7 +719,7 @@ int Cshare_excel::set_current_sheet(int index)
 
 int Cshare_excel::set_scroll_position()
 {
-    if (!m_app || !m_app->started())
+    if (!app_ready())
         return -1;
     SheetDriver* excel = app();
     return guarded("set_scroll_position", [&] {
@@ -663,6 +744,8 @@ int Cshare_excel::set_current_chart(int index)
         dbg_log("chart index:%d < 1 in Cshare_excel::set_current_chart\n", index);
         return -1;
     }
+    if (keep_while_opening([this, index] { set_current_chart(index); }))
+        return 0;
     SheetDriver* excel = app();
     int result = -1;
     bool open = false;

@@ -7,7 +7,9 @@
 // and show, scroll position, sheet and scroll cell, chart) and sends it;
 // viewers move their copy there. Receivers run on the main receive thread
 // and only store and post to the files page; every office call runs on the
-// user-interface thread through the kind's OfficeDriver.
+// user-interface thread through the kind's OfficeDriver, except a viewer's
+// start and load, which take seconds and run on a thread of their own while
+// the window goes on (the application is that thread's until it is done).
 //
 // Positions travel as decimal fields joined by ':' ("%4d" widens for larger
 // numbers); receivers split at ':' so twips and rows past 9999 arrive whole.
@@ -16,10 +18,13 @@
 #include "core/shared_text.h"
 #include "sharing/office_driver.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 inline constexpr size_t office_name_limit = 127;        // the bare name on the wire
 inline constexpr size_t office_received_name_limit = 100; // kept of a received name
@@ -48,7 +53,7 @@ bool office_name_allowed(std::string_view name);
 class OfficeShare {
 public:
     OfficeShare(OfficeKind kind, const char* class_name);
-    virtual ~OfficeShare() = default;
+    virtual ~OfficeShare();
 
     // Zeroed state and a fresh application handle (set-up step).
     void reset();
@@ -56,8 +61,20 @@ public:
     // closed unsaved; the sharer's own document is left open, with its
     // application running, when it holds changes.
     int close_app();
-    // Viewer: opens "share/<local file name>" (file ready, or playback).
+    // Viewer: opens "share/<local file name>" (file ready, or playback) in
+    // an application started anew. The start and the load run on the
+    // opening thread; when they are done the files page is posted
+    // WM_MY_MSG_OFFICE_OPENED (wparam: the kind, lparam: the open's
+    // number) and calls open_finished. 0 once the open is under way.
     int open_shared_file();
+    // An open is under way: nothing here touches the application until
+    // open_finished (or a close, a reset or the next share) took it back.
+    bool opening() const { return m_opener.joinable(); }
+    // The files page's step for WM_MY_MSG_OFFICE_OPENED: the failure box of
+    // a start that failed, and the last position received meanwhile
+    // applied. 0 when the document opened; -1 also for the message of an
+    // open given up or replaced since.
+    int open_finished(intptr_t number);
 
     bool sharing() const { return m_sharing == 1; }
     std::string local_file_name() const { return m_local_file_name.get(); }
@@ -104,6 +121,13 @@ protected:
     int guarded(const char* what, Fn fn);
     bool probe();
     bool application_gone();
+    // The application is started and no open holds it.
+    bool app_ready() const { return !opening() && m_app && m_app->started(); }
+    // While an open is under way a position waits for it, only the last
+    // one received (each carries the whole place): true when kept.
+    bool keep_while_opening(std::function<void()> apply);
+    // Gives up the open under way, if any, and waits for its thread.
+    void end_opening();
 
     OfficeKind m_kind;
     const char* m_class;
@@ -114,6 +138,12 @@ protected:
     int m_fail_count = 0;          // sharer: ticks without a visible application
     int m_viewer_fail_count = 0;   // viewer: positions not applied
     bool m_own_document = false;   // the open document is the sharer's own file
+    // The viewer's open under way.
+    std::thread m_opener;
+    std::atomic<bool> m_give_up { false };
+    std::atomic<int> m_open_result { 0 };
+    intptr_t m_open_number = 0;
+    std::function<void()> m_kept_position;
 };
 
 class Cshare_ppt : public OfficeShare {

@@ -157,9 +157,10 @@ public:
     ~UnoOfficeDriver() override;
 
     OfficeKind kind() const override { return kind_; }
-    int start() override;
+    int start(const std::atomic<bool>* give_up = nullptr) override;
     bool started() const override { return handle_; }
     bool is_good() override;
+    OfficeLook look() override;
     bool gone() override;
     bool visible() override;
     void set_visible() override;
@@ -188,20 +189,30 @@ protected:
             throw OfficeCallFailed("no document");
         return uno_->model;
     }
-    Reference<frame::XController> controller() const
+    struct View;
+    // The document's view as it stands, with what the reads reach through it.
+    const View& current_view() const;
+    // The same, failing the call without a document or a view.
+    const View& live_view() const
     {
-        Reference<frame::XController> c = document()->getCurrentController();
-        if (!c.is())
+        document();
+        const View& v = current_view();
+        if (!v.controller.is())
             throw OfficeCallFailed("the document has no view");
-        return c;
+        return v;
     }
     Reference<awt::XWindow> container_window() const;
     bool has_window() const;
+    // The single reads of the probe, the window and the document, on the call thread.
+    bool desktop_answers() const;
+    bool window_visible() const;
+    OfficeWindowState window_state_now() const;
+    bool document_open() const;
     bool any_modified_document() const;
     void forget_document();
 
 private:
-    bool connect_started_office(const std::string& pipe);
+    bool connect_started_office(const std::string& pipe, const std::atomic<bool>* give_up);
     void end_office();
 
     OfficeKind kind_;
@@ -218,9 +229,32 @@ private:
 protected:
     // The call thread's side: every reference into the office. Held apart so
     // that a driver ending with the process can leave it as it stands.
+    //
+    // What a timer tick reads goes through references fetched once: each
+    // tick asks the office for the values it sends and for the document's
+    // view, and fetches the rest again only when that view changed.
+    struct View {
+        Reference<frame::XController> controller;
+        Reference<frame::XFrame> frame;
+        Reference<awt::XWindow2> window;
+        Reference<awt::XTopWindow2> top;
+        // By kind: the presentation's, the spreadsheet's.
+        Reference<drawing::XDrawView> draw;
+        Reference<sheet::XSpreadsheetView> sheets;
+        Reference<sheet::XViewPane> pane;
+        Reference<view::XSelectionSupplier> selection;
+    };
     struct OfficeState {
         office_uno::Bridge bridge;
+        // The desktop's liveness probe, and the desktop it was taken from.
+        Reference<lang::XServiceInfo> desktop_info;
+        Reference<frame::XDesktop2> desktop_of_info;
         Reference<frame::XModel> model;
+        View view;
+        // The document's own, which last as long as it.
+        Reference<presentation::XPresentation2> show;
+        Reference<drawing::XDrawPages> pages;
+        Reference<container::XIndexAccess> sheets;
         // The text view's scroll bar, and the document it was found in.
         Reference<accessibility::XAccessibleValue> bar;
         Reference<frame::XModel> bar_model;
@@ -255,14 +289,15 @@ UnoOfficeDriver::~UnoOfficeDriver()
     }
 }
 
-bool UnoOfficeDriver::connect_started_office(const std::string& pipe)
+bool UnoOfficeDriver::connect_started_office(const std::string& pipe, const std::atomic<bool>* give_up)
 {
+    auto given_up = [give_up] { return give_up && give_up->load(); };
     long long until = now_ms() + office_start_limit_ms;
     long long ended_at = -1;
-    while (now_ms() < until) {
+    while (now_ms() < until && !given_up()) {
         try {
             if (calls_.run<bool>(office_call_limit_ms, "connect", [this, pipe] { return uno_->bridge.connect(pipe); }))
-                return true;
+                return !given_up();
         } catch (const OfficeCallFailed& e) {
             dbg_log("office %s: %s\n", office_app_name(kind_), e.what());
         }
@@ -277,7 +312,7 @@ bool UnoOfficeDriver::connect_started_office(const std::string& pipe)
     return false;
 }
 
-int UnoOfficeDriver::start()
+int UnoOfficeDriver::start(const std::atomic<bool>* give_up)
 {
     // A held office that the user closed or that ended is started anew.
     if (handle_ && !gone())
@@ -323,7 +358,7 @@ int UnoOfficeDriver::start()
     own_process_ = true;
     closed_by_user_ = std::make_shared<std::atomic<bool>>(false);
     closed_instance_ended_ = false;
-    if (!connect_started_office(pipe)) {
+    if (!connect_started_office(pipe, give_up)) {
         dbg_log("office %s: no answer on %s\n", office_app_name(kind_), pipe.c_str());
         end_office();
         return -1;
@@ -338,12 +373,59 @@ bool UnoOfficeDriver::is_good()
     if (!handle_ || !uno_->bridge.alive() || closed_by_user_->load())
         return false;
     try {
-        return calls_.run<bool>(office_probe_limit_ms, "is_good", [this] {
-            return !Reference<lang::XServiceInfo>(uno_->bridge.desktop(), UNO_QUERY_THROW)->getImplementationName().isEmpty();
-        });
+        return calls_.run<bool>(office_probe_limit_ms, "is_good", [this] { return desktop_answers(); });
     } catch (const OfficeCallFailed&) {
         return false;
     }
+}
+
+bool UnoOfficeDriver::desktop_answers() const
+{
+    if (uno_->desktop_of_info.get() != uno_->bridge.desktop().get() || !uno_->desktop_info.is()) {
+        uno_->desktop_info.set(uno_->bridge.desktop(), UNO_QUERY_THROW);
+        uno_->desktop_of_info = uno_->bridge.desktop();
+    }
+    return !uno_->desktop_info->getImplementationName().isEmpty();
+}
+
+OfficeLook UnoOfficeDriver::look()
+{
+    if (!handle_ || !uno_->bridge.alive() || closed_by_user_->load())
+        return {};
+    struct Read {
+        OfficeLook look;
+        std::string visible_failure;
+    };
+    Read read;
+    try {
+        read = calls_.run<Read>(office_probe_limit_ms, "look", [this] {
+            Read r;
+            try {
+                r.look.answers = desktop_answers();
+            } catch (const uno::Exception&) {
+            }
+            if (!r.look.answers)
+                return r;
+            try {
+                r.look.visible = window_visible();
+            } catch (const uno::Exception& e) {
+                r.visible_failure = from_ou(e.Message) + " ";
+                return r;
+            }
+            try {
+                r.look.minimized = window_state_now() == OfficeWindowState::minimized;
+            } catch (const uno::Exception&) {
+                r.look.minimized = true;
+            }
+            return r;
+        });
+    } catch (const OfficeCallFailed&) {
+        // No answer at once: as the probe.
+        return {};
+    }
+    if (!read.visible_failure.empty())
+        throw OfficeCallFailed("visible: " + read.visible_failure);
+    return read.look;
 }
 
 bool UnoOfficeDriver::gone()
@@ -370,28 +452,48 @@ bool UnoOfficeDriver::gone()
     return true;
 }
 
+const UnoOfficeDriver::View& UnoOfficeDriver::current_view() const
+{
+    Reference<frame::XController> c = uno_->model.is() ? uno_->model->getCurrentController() : Reference<frame::XController>();
+    // The bridge hands out one proxy per object while it is held.
+    if (c.get() == uno_->view.controller.get())
+        return uno_->view;
+    View v;
+    v.controller = c;
+    v.frame = c.is() ? c->getFrame() : Reference<frame::XFrame>();
+    Reference<awt::XWindow> window = v.frame.is() ? v.frame->getContainerWindow() : Reference<awt::XWindow>();
+    v.window.set(window, UNO_QUERY);
+    v.top.set(window, UNO_QUERY);
+    if (kind_ == OfficeKind::presentation) {
+        v.draw.set(c, UNO_QUERY);
+    } else if (kind_ == OfficeKind::sheet) {
+        v.sheets.set(c, UNO_QUERY);
+        v.pane.set(c, UNO_QUERY);
+        v.selection.set(c, UNO_QUERY);
+    }
+    uno_->view = std::move(v);
+    return uno_->view;
+}
+
 Reference<awt::XWindow> UnoOfficeDriver::container_window() const
 {
     if (!uno_->model.is())
         return {};
-    Reference<frame::XController> c = uno_->model->getCurrentController();
-    Reference<frame::XFrame> frame = c.is() ? c->getFrame() : Reference<frame::XFrame>();
-    return frame.is() ? frame->getContainerWindow() : Reference<awt::XWindow>();
+    return Reference<awt::XWindow>(current_view().window.get());
 }
 
-bool UnoOfficeDriver::has_window() const
-{
-    Reference<frame::XController> c = uno_->model.is() ? uno_->model->getCurrentController() : Reference<frame::XController>();
-    return c.is() && c->getFrame().is();
-}
+bool UnoOfficeDriver::has_window() const { return current_view().frame.is(); }
 
 bool UnoOfficeDriver::visible()
 {
-    return call<bool>("visible", [this] {
-        Reference<awt::XWindow2> window(container_window(), UNO_QUERY);
-        // Without a document window the application is as visible as it was asked to be.
-        return window.is() ? bool(window->isVisible()) : visible_wanted_;
-    });
+    return call<bool>("visible", [this] { return window_visible(); });
+}
+
+bool UnoOfficeDriver::window_visible() const
+{
+    Reference<awt::XWindow2> window = uno_->model.is() ? current_view().window : Reference<awt::XWindow2>();
+    // Without a document window the application is as visible as it was asked to be.
+    return window.is() ? bool(window->isVisible()) : visible_wanted_;
 }
 
 void UnoOfficeDriver::set_visible()
@@ -406,14 +508,17 @@ void UnoOfficeDriver::set_visible()
 
 OfficeWindowState UnoOfficeDriver::window_state()
 {
-    return call<OfficeWindowState>("window_state", [this] {
-        Reference<awt::XTopWindow2> top(container_window(), UNO_QUERY);
-        if (!top.is())
-            return OfficeWindowState::normal;
-        if (top->getIsMinimized())
-            return OfficeWindowState::minimized;
-        return top->getIsMaximized() ? OfficeWindowState::maximized : OfficeWindowState::normal;
-    });
+    return call<OfficeWindowState>("window_state", [this] { return window_state_now(); });
+}
+
+OfficeWindowState UnoOfficeDriver::window_state_now() const
+{
+    Reference<awt::XTopWindow2> top = uno_->model.is() ? current_view().top : Reference<awt::XTopWindow2>();
+    if (!top.is())
+        return OfficeWindowState::normal;
+    if (top->getIsMinimized())
+        return OfficeWindowState::minimized;
+    return top->getIsMaximized() ? OfficeWindowState::maximized : OfficeWindowState::normal;
 }
 
 void UnoOfficeDriver::open(const std::string& path)
@@ -442,6 +547,7 @@ void UnoOfficeDriver::open(const std::string& path)
                 throw OfficeCallFailed(path + " is not a " + document_service_);
             }
             Reference<lang::XComponent>(model, UNO_QUERY_THROW)->addEventListener(new DocumentWatch(closed));
+            forget_document();
             uno_->model = model;
             return true;
         },
@@ -451,15 +557,18 @@ void UnoOfficeDriver::open(const std::string& path)
 
 bool UnoOfficeDriver::has_document()
 {
-    return call<bool>("has_document", [this] {
-        if (!uno_->model.is())
-            return false;
-        try {
-            return uno_->model->getCurrentController().is();
-        } catch (const lang::DisposedException&) {
-            return false;
-        }
-    });
+    return call<bool>("has_document", [this] { return document_open(); });
+}
+
+bool UnoOfficeDriver::document_open() const
+{
+    if (!uno_->model.is())
+        return false;
+    try {
+        return current_view().controller.is();
+    } catch (const lang::DisposedException&) {
+        return false;
+    }
 }
 
 bool UnoOfficeDriver::modified()
@@ -470,7 +579,14 @@ bool UnoOfficeDriver::modified()
     });
 }
 
-void UnoOfficeDriver::forget_document() { uno_->model.clear(); }
+void UnoOfficeDriver::forget_document()
+{
+    uno_->model.clear();
+    uno_->view = View();
+    uno_->show.clear();
+    uno_->pages.clear();
+    uno_->sheets.clear();
+}
 
 void UnoOfficeDriver::close_document()
 {
@@ -572,7 +688,7 @@ public:
     }
     bool has_view() override
     {
-        return call<bool>("has_view", [this] { return Reference<drawing::XDrawView>(controller(), UNO_QUERY).is(); });
+        return call<bool>("has_view", [this] { return draw_view().is(); });
     }
     int view_slide_index() override
     {
@@ -582,7 +698,10 @@ public:
     {
         call<bool>("view_goto_slide", [this, index] {
             Reference<drawing::XDrawPage> page(pages()->getByIndex(checked(index)), UNO_QUERY_THROW);
-            Reference<drawing::XDrawView>(controller(), UNO_QUERY_THROW)->setCurrentPage(page);
+            Reference<drawing::XDrawView> view = draw_view();
+            if (!view.is())
+                throw OfficeCallFailed("the view shows no slides");
+            view->setCurrentPage(page);
             return true;
         });
     }
@@ -595,6 +714,25 @@ public:
         return call<int>("show_position", [this] { return int(show_controller()->getCurrentSlideIndex()) + 1; });
     }
     int show_slide_index() override { return show_position(); }
+    SlidePlace slide_place() override
+    {
+        return call<SlidePlace>("slide_place", [this] {
+            SlidePlace place;
+            place.document = document_open();
+            if (!place.document)
+                return place;
+            place.slides = int(pages()->getCount());
+            place.show = show()->isRunning();
+            if (place.show) {
+                // The running show has one place: its position is its slide.
+                place.position = int(show_controller()->getCurrentSlideIndex()) + 1;
+                place.slide = place.position;
+            } else if (place.slides != 0) {
+                place.slide = current_view_slide();
+            }
+            return place;
+        });
+    }
     void show_goto_slide(int index) override
     {
         call<bool>("show_goto_slide", [this, index] {
@@ -632,8 +770,11 @@ public:
 private:
     Reference<drawing::XDrawPages> pages() const
     {
-        return Reference<drawing::XDrawPagesSupplier>(document(), UNO_QUERY_THROW)->getDrawPages();
+        if (!uno_->pages.is())
+            uno_->pages = Reference<drawing::XDrawPagesSupplier>(document(), UNO_QUERY_THROW)->getDrawPages();
+        return uno_->pages;
     }
+    Reference<drawing::XDrawView> draw_view() const { return live_view().draw; }
     // The slide's position from 0, for a slide number from 1.
     sal_Int32 checked(int index) const
     {
@@ -643,7 +784,7 @@ private:
     }
     int current_view_slide() const
     {
-        Reference<drawing::XDrawView> view(controller(), UNO_QUERY);
+        Reference<drawing::XDrawView> view = draw_view();
         Reference<beans::XPropertySet> page(view.is() ? view->getCurrentPage() : Reference<drawing::XDrawPage>(), UNO_QUERY);
         sal_Int16 number = 0;
         if (page.is())
@@ -652,8 +793,10 @@ private:
     }
     Reference<presentation::XPresentation2> show() const
     {
-        return Reference<presentation::XPresentation2>(
-            Reference<presentation::XPresentationSupplier>(document(), UNO_QUERY_THROW)->getPresentation(), UNO_QUERY_THROW);
+        if (!uno_->show.is())
+            uno_->show.set(Reference<presentation::XPresentationSupplier>(document(), UNO_QUERY_THROW)->getPresentation(),
+                           UNO_QUERY_THROW);
+        return uno_->show;
     }
     Reference<presentation::XSlideShowController> show_controller() const
     {
@@ -674,34 +817,51 @@ public:
     {
         return call<int>("scroll_position", [this] {
             sal_Int32 value = 0;
-            scroll_bar()->getCurrentValue() >>= value;
+            with_scroll_bar([&](const Reference<accessibility::XAccessibleValue>& bar) { bar->getCurrentValue() >>= value; });
             return int(value);
+        });
+    }
+    TextPlace text_place() override
+    {
+        return call<TextPlace>("text_place", [this] {
+            TextPlace place;
+            place.document = document_open();
+            if (place.document) {
+                sal_Int32 value = 0;
+                with_scroll_bar([&](const Reference<accessibility::XAccessibleValue>& bar) { bar->getCurrentValue() >>= value; });
+                place.scroll = int(value);
+            }
+            return place;
         });
     }
     void set_scroll_position(int twips) override
     {
         call<bool>("set_scroll_position", [this, twips] {
-            Reference<accessibility::XAccessibleValue> bar = scroll_bar();
-            sal_Int32 low = 0;
-            sal_Int32 high = 0;
-            bar->getMinimumValue() >>= low;
-            bar->getMaximumValue() >>= high;
-            // The bar refuses a value outside its range: the nearest end stands in.
-            bar->setCurrentValue(Any(sal_Int32(std::clamp<sal_Int32>(twips, low, std::max(low, high)))));
+            with_scroll_bar([twips](const Reference<accessibility::XAccessibleValue>& bar) {
+                sal_Int32 low = 0;
+                sal_Int32 high = 0;
+                bar->getMinimumValue() >>= low;
+                bar->getMaximumValue() >>= high;
+                // The bar refuses a value outside its range: the nearest end stands in.
+                bar->setCurrentValue(Any(sal_Int32(std::clamp<sal_Int32>(twips, low, std::max(low, high)))));
+            });
             return true;
         });
     }
 
 private:
-    // The document view's vertical scroll bar, found through the window's
-    // accessibility tree: its value is the view's top in twips.
-    Reference<accessibility::XAccessibleValue> scroll_bar()
+    // Runs use on the document view's vertical scroll bar, found through the
+    // window's accessibility tree (its value is the view's top in twips).
+    // The bar found is kept for the document and looked for again only once
+    // it went (a bar that went says so by DisposedException).
+    template <class Use>
+    void with_scroll_bar(const Use& use)
     {
         Reference<frame::XModel> doc = document();
-        if (uno_->bar.is() && uno_->bar_model == doc) {
+        if (uno_->bar.is() && uno_->bar_model.get() == doc.get()) {
             try {
-                Reference<accessibility::XAccessibleContext>(uno_->bar, UNO_QUERY_THROW)->getAccessibleRole();
-                return uno_->bar;
+                use(uno_->bar);
+                return;
             } catch (const lang::DisposedException&) {
             }
         }
@@ -709,7 +869,7 @@ private:
         uno_->bar_model = doc;
         if (!uno_->bar.is())
             throw OfficeCallFailed("the text window has no vertical scroll bar");
-        return uno_->bar;
+        use(uno_->bar);
     }
 
     Reference<accessibility::XAccessibleValue> find_scroll_bar() const
@@ -780,12 +940,26 @@ public:
     // The selected chart counts by the sheet it stands on.
     int active_chart_index() override
     {
-        return call<int>("active_chart_index", [this] {
-            Any selection = Reference<view::XSelectionSupplier>(controller(), UNO_QUERY_THROW)->getSelection();
-            Reference<drawing::XShape> shape(selection, UNO_QUERY);
-            if (Reference<drawing::XShapes> shapes(selection, UNO_QUERY); !shape.is() && shapes.is() && shapes->getCount() == 1)
-                shape.set(shapes->getByIndex(0), UNO_QUERY);
-            return is_chart(shape) ? active_sheet() : 0;
+        return call<int>("active_chart_index", [this] { return active_chart(active_sheet()); });
+    }
+    SheetPlace sheet_place() override
+    {
+        return call<SheetPlace>("sheet_place", [this] {
+            SheetPlace place;
+            place.document = document_open();
+            if (!place.document)
+                return place;
+            place.sheet = active_sheet();
+            if (place.sheet <= 0)
+                return place;
+            place.chart = active_chart(place.sheet);
+            place.window = has_window();
+            if (place.window && place.chart <= 0) {
+                Reference<sheet::XViewPane> active = pane();
+                place.column = int(active->getFirstVisibleColumn()) + 1;
+                place.row = int(active->getFirstVisibleRow()) + 1;
+            }
+            return place;
         });
     }
     void activate_sheet(int index) override
@@ -805,7 +979,7 @@ public:
                 if (!is_chart(shape))
                     continue;
                 view()->setActiveSheet(on);
-                Reference<view::XSelectionSupplier>(controller(), UNO_QUERY_THROW)->select(Any(shape));
+                selection_supplier()->select(Any(shape));
                 return true;
             }
             throw OfficeCallFailed("no chart on sheet " + std::to_string(index));
@@ -842,8 +1016,9 @@ private:
     static sal_Int32 from_one(int value) { return std::max(value, 1) - 1; }
     Reference<container::XIndexAccess> sheets() const
     {
-        return Reference<container::XIndexAccess>(
-            Reference<sheet::XSpreadsheetDocument>(document(), UNO_QUERY_THROW)->getSheets(), UNO_QUERY_THROW);
+        if (!uno_->sheets.is())
+            uno_->sheets.set(Reference<sheet::XSpreadsheetDocument>(document(), UNO_QUERY_THROW)->getSheets(), UNO_QUERY_THROW);
+        return uno_->sheets;
     }
     Reference<sheet::XSpreadsheet> sheet(int index) const
     {
@@ -852,12 +1027,27 @@ private:
             throw OfficeCallFailed("no sheet " + std::to_string(index));
         return Reference<sheet::XSpreadsheet>(all->getByIndex(index - 1), UNO_QUERY_THROW);
     }
-    Reference<sheet::XSpreadsheetView> view() const
+    // Of the document's view as it stands; a view that is none of them fails the call.
+    template <class T>
+    static Reference<T> of_view(const Reference<T>& r)
     {
-        return Reference<sheet::XSpreadsheetView>(controller(), UNO_QUERY_THROW);
+        if (!r.is())
+            throw OfficeCallFailed("the view is no spreadsheet view");
+        return r;
     }
+    Reference<sheet::XSpreadsheetView> view() const { return of_view(live_view().sheets); }
     // The view's active pane.
-    Reference<sheet::XViewPane> pane() const { return Reference<sheet::XViewPane>(controller(), UNO_QUERY_THROW); }
+    Reference<sheet::XViewPane> pane() const { return of_view(live_view().pane); }
+    Reference<view::XSelectionSupplier> selection_supplier() const { return of_view(live_view().selection); }
+    // The selected chart counts by the sheet it stands on, given as sheet.
+    int active_chart(int sheet) const
+    {
+        Any selection = selection_supplier()->getSelection();
+        Reference<drawing::XShape> shape(selection, UNO_QUERY);
+        if (Reference<drawing::XShapes> shapes(selection, UNO_QUERY); !shape.is() && shapes.is() && shapes->getCount() == 1)
+            shape.set(shapes->getByIndex(0), UNO_QUERY);
+        return is_chart(shape) ? sheet : 0;
+    }
     int active_sheet() const
     {
         Reference<sheet::XCellRangeAddressable> at(view()->getActiveSheet(), UNO_QUERY);

@@ -11,13 +11,13 @@
 #include "launcher/ui/dlg_login.h"
 #include "launcher/ui/package_offer.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/process.h"
 #include "platform/ui/translations.h"
 #include "shell/window_system.h"
 #include "skin/skin_table.h"
 #include "skin/ui/dlg_messagebox.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,7 +99,7 @@ int run_link(const Request& request, LoggedMessageBoxes* logged)
         return dialog.exec() == IDOK;
     };
     actions.start_detached = [](const std::string& program, const std::string& argument) {
-        return QProcess::startDetached(QString::fromStdString(program), { QString::fromStdString(argument) });
+        return platform::start_detached({ program, argument });
     };
     actions.download_and_install = download_and_install_tamblo;
     return start_program(ctrl, platform::program_folder(), actions) == 0 ? 0 : 1;

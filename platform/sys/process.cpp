@@ -36,6 +36,24 @@ int run_program(const std::vector<std::string>& argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool start_detached(const std::vector<std::string>& argv)
+{
+    if (argv.empty() || argv[0].empty())
+        return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0)
+        return false;
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    int started = ::posix_spawnp(&pid, argv[0].c_str(), nullptr, &attributes, args.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    return started == 0;
+}
+
 int run_program_output(const std::vector<std::string>& argv, std::string& output, bool with_errors, size_t limit)
 {
     output.clear();

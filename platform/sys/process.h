@@ -20,6 +20,13 @@ int run_program(const std::vector<std::string>& argv);
 int run_program_output(const std::vector<std::string>& argv, std::string& output, bool with_errors = false,
                        size_t limit = 64 * 1024);
 
+// Starts argv[0] (looked up in PATH) in a session of its own and returns at
+// once: it keeps running when this program ends. Without the fork of this
+// whole process a start costs what the new program's own start costs. It is
+// this program's child until this program ends, so it is meant for one that
+// ends soon after (a launcher). False when it could not be started.
+bool start_detached(const std::vector<std::string>& argv);
+
 // True when name is an executable file in one of PATH's folders.
 bool program_in_path(const std::string& name);
 // The path of that file ("" when there is none); a name with a '/' is taken as it stands.

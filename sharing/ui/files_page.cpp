@@ -324,6 +324,10 @@ intptr_t CLeftFormFiles::handle_window_message(uint32_t msg, uintptr_t wparam, i
     case WM_MY_MSG_PPT_OPEN: share_ppt().open_shared_file(); break;
     case WM_MY_MSG_WORD_OPEN: share_word().open_shared_file(); break;
     case WM_MY_MSG_EXCEL_OPEN: share_excel().open_shared_file(); break;
+    case WM_MY_MSG_OFFICE_OPENED:
+        if (wparam <= static_cast<uintptr_t>(OfficeKind::sheet))
+            office_share(static_cast<OfficeKind>(wparam)).open_finished(lparam);
+        break;
     case WM_MY_MSG_PPT_SHOW: share_ppt().show(as_int(wparam), static_cast<int>(lparam)); break;
     case WM_MY_MSG_WORD_POSITION: share_word().set_scroll_position(as_int(wparam)); break;
     case WM_MY_MSG_EXCEL_SHEET:

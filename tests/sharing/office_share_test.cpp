@@ -14,6 +14,7 @@
 #include "sharing/office_recording.h"
 #include "sharing/office_share.h"
 #include "tests/core/loopback.h"
+#include "tests/support/queued_window_messages.h"
 #include "tests/support/record_file.h"
 #include "tests/support/temp_home.h"
 
@@ -21,12 +22,15 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <mutex>
 #include <poll.h>
 #include <unistd.h>
 
@@ -158,6 +162,22 @@ protected:
             share_word().do_timer_word();
         else
             share_excel().do_timer_excel();
+    }
+
+    // The viewer's open as the files page sees it through: the opening
+    // thread's message awaited in the window queue and handed on.
+    int finish_open(OfficeKind kind, QueuedWindowMessages& queue)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (queue.pending() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        page_.received.clear();
+        queue.deliver_posted();
+        for (const Posted& p : page_.received)
+            if (p.msg == WM_MY_MSG_OFFICE_OPENED && p.wparam == static_cast<uintptr_t>(kind))
+                return office_share(kind).open_finished(p.lparam);
+        ADD_FAILURE() << "no open message for " << static_cast<int>(kind);
+        return -1;
     }
 
     std::vector<Sent> sent(int wait_ms = 30) { return sent_on(main_peer_, wait_ms); }
@@ -643,7 +663,9 @@ TEST_F(OfficeShareTest, OnlyAViewersCopyIsClosedUnsaved)
     EXPECT_FALSE(word().is_gone);
 
     share_word().set_local_file_name("1234_notes.doc");
+    QueuedWindowMessages queue;
     ASSERT_EQ(share_word().open_shared_file(), 0);
+    ASSERT_EQ(finish_open(OfficeKind::text, queue), 0);
     EXPECT_EQ(word().opened_path, home_.user_folder() + "share/1234_notes.doc");
     word().is_modified = true;
     share_word().close_app();
@@ -814,4 +836,159 @@ TEST_F(OfficeShareTest, DocumentRecordsAreRefusedWithoutAPathAndEventsCarryTheir
         std::memcpy(words.data(), r.body.data(), 24);
         EXPECT_EQ(words, events[i].words) << i;
     }
+}
+
+namespace {
+
+// Holds a start inside the fake until let go (or a generous deadline passes).
+class StartGate {
+public:
+    void hold()
+    {
+        std::unique_lock lock(lock_);
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+    }
+    bool await_held()
+    {
+        std::unique_lock lock(lock_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return held_; });
+    }
+    void release()
+    {
+        std::lock_guard lock(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+} // namespace
+
+// The viewer's office starts and loads on a thread of its own: the window's
+// calls return at once, touch no office meanwhile, and the last position
+// that arrived is applied once the document is open.
+TEST_F(OfficeShareTest, AViewersOfficeOpensOffTheWindowAndThenTakesTheLastPositionReceived)
+{
+    struct Case {
+        OfficeKind kind;
+        const char* name;
+        std::function<void(FakeOfficeDriver&)> document;
+        std::function<void()> positions;  // arriving while the office starts
+        std::function<void(FakeOfficeDriver&)> check;
+    };
+    const Case cases[] = {
+        { OfficeKind::presentation, "1_deck.ppt", [](FakeOfficeDriver& f) { f.slides = 6; f.view_slide = 1; },
+          [] { share_ppt().show(2, 0); share_ppt().show(4, 1); },
+          [](FakeOfficeDriver& f) {
+              EXPECT_TRUE(f.show_running);
+              EXPECT_EQ(f.show_pos, 4);
+          } },
+        { OfficeKind::text, "1_notes.doc", [](FakeOfficeDriver&) {},
+          [] { share_word().set_scroll_position(100); share_word().set_scroll_position(54321); },
+          [](FakeOfficeDriver& f) { EXPECT_EQ(f.scroll, 54321); } },
+        { OfficeKind::sheet, "1_book.xls", [](FakeOfficeDriver& f) { f.sheets = 3; },
+          [] {
+              share_excel().set_current_chart(3);
+              share_excel().set_received_cell(12, 400);
+              share_excel().set_current_sheet(2);
+              share_excel().set_scroll_position();
+          },
+          [](FakeOfficeDriver& f) {
+              EXPECT_EQ(f.active_sheet, 2);
+              EXPECT_EQ(f.active_chart, 0);
+              EXPECT_EQ(f.column, 12);
+              EXPECT_EQ(f.row, 400);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueuedWindowMessages queue;
+        OfficeShare& share = office_share(c.kind);
+        FakeOfficeDriver& f = fake(c.kind);
+        c.document(f);
+        StartGate gate;
+        f.while_starting = [&gate] { gate.hold(); };
+        share.set_local_file_name(c.name);
+        ASSERT_EQ(share.open_shared_file(), 0);
+        ASSERT_TRUE(gate.await_held());
+        EXPECT_TRUE(share.opening());
+        c.positions();
+        tick(c.kind);
+        EXPECT_EQ(share.viewer_fail_count(), 0);
+        gate.release();
+        ASSERT_EQ(finish_open(c.kind, queue), 0);
+        EXPECT_FALSE(share.opening());
+        std::vector<std::string> calls = f.take_calls();
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls[0], "start");
+        EXPECT_EQ(calls[1], "set_visible");
+        EXPECT_EQ(calls[2], "open " + home_.user_folder() + "share/" + c.name);
+        c.check(f);
+        EXPECT_TRUE(sent().empty());
+        EXPECT_TRUE(boxes_.texts().empty());
+    }
+}
+
+// A close, the program's end or a start that fails: no office stays, no
+// position waits, and only a failed start says so.
+TEST_F(OfficeShareTest, AViewersOpenThatEndsEarlyLeavesNoOfficeAndNoPosition)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;  // while the start is held
+        bool start_fails;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        { "closed by the sharer", [] { share_word().close_app(); }, false, {} },
+        { "a start that fails", [] {}, true, { "Couldn't start LibreOffice Writer." } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.clear();
+        QueuedWindowMessages queue;
+        FakeOfficeDriver& f = word();
+        f.start_fails = c.start_fails;
+        StartGate gate;
+        f.while_starting = [&gate] { gate.hold(); };
+        share_word().set_local_file_name("1_notes.doc");
+        ASSERT_EQ(share_word().open_shared_file(), 0);
+        ASSERT_TRUE(gate.await_held());
+        share_word().set_scroll_position(700);
+        c.meanwhile();
+        gate.release();
+        EXPECT_EQ(finish_open(OfficeKind::text, queue), -1);
+        EXPECT_FALSE(share_word().opening());
+        EXPECT_FALSE(f.started());
+        EXPECT_EQ(f.scroll, 0);
+        EXPECT_EQ(f.opened_path, "");
+        EXPECT_EQ(boxes_.texts(), c.boxes);
+        f.start_fails = false;
+        f.while_starting = nullptr;
+    }
+
+    // The program ends while the office starts: the reset waits for the
+    // opening thread, whose late message then changes nothing.
+    QueuedWindowMessages queue;
+    StartGate gate;
+    word().while_starting = [&gate] { gate.hold(); };
+    ASSERT_EQ(share_word().open_shared_file(), 0);
+    ASSERT_TRUE(gate.await_held());
+    std::thread let_go([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.release();
+    });
+    share_word_reset();
+    let_go.join();
+    EXPECT_FALSE(share_word().opening());
+    boxes_.clear();
+    EXPECT_EQ(finish_open(OfficeKind::text, queue), -1);
+    EXPECT_TRUE(boxes_.texts().empty());
 }

@@ -157,9 +157,19 @@ TEST_F(OfficeUnoTest, PresentationSlidesInTheViewAndInTheRunningShowAreSetAndRea
     EXPECT_TRUE(ppt->visible());
     EXPECT_FALSE(ppt->modified());
     EXPECT_FALSE(ppt->has_slide_show_window());
+    // What a tick reads, each in one call, tells what the single calls tell.
+    OfficeLook look = ppt->look();
+    EXPECT_TRUE(look.answers);
+    EXPECT_TRUE(look.visible);
+    EXPECT_FALSE(look.minimized);
     for (int slide : { 3, 4, 1, 2 }) {
         ppt->view_goto_slide(slide);
         EXPECT_EQ(ppt->view_slide_index(), slide);
+        SlidePlace place = ppt->slide_place();
+        EXPECT_TRUE(place.document);
+        EXPECT_EQ(place.slides, 4);
+        EXPECT_FALSE(place.show);
+        EXPECT_EQ(place.slide, slide);
     }
     for (int bad : { 0, 5, -1, 1 << 30 })
         EXPECT_THROW(ppt->view_goto_slide(bad), OfficeCallFailed) << bad;
@@ -178,6 +188,10 @@ TEST_F(OfficeUnoTest, PresentationSlidesInTheViewAndInTheRunningShowAreSetAndRea
         ppt->show_goto_slide(slide);
         EXPECT_TRUE(wait_until([&] { return ppt->show_position() == slide; })) << slide;
         EXPECT_EQ(ppt->show_slide_index(), slide);
+        SlidePlace place = ppt->slide_place();
+        EXPECT_TRUE(place.show);
+        EXPECT_EQ(place.position, slide);
+        EXPECT_EQ(place.slide, slide);
     }
     EXPECT_THROW(ppt->show_goto_slide(9), OfficeCallFailed);
     ppt->show_exit();
@@ -186,10 +200,12 @@ TEST_F(OfficeUnoTest, PresentationSlidesInTheViewAndInTheRunningShowAreSetAndRea
 
     ppt->close_document();
     EXPECT_FALSE(ppt->has_document());
+    EXPECT_FALSE(ppt->slide_place().document);
     EXPECT_FALSE(ppt->gone());
     ppt->quit();
     EXPECT_FALSE(ppt->started());
     EXPECT_TRUE(ppt->gone());
+    EXPECT_FALSE(ppt->look().answers);
     EXPECT_THROW(ppt->slide_count(), OfficeCallFailed);
 }
 
@@ -202,6 +218,9 @@ TEST_F(OfficeUnoTest, TextScrollPositionInTwipsIsSetAndReadBackAndKeptInsideTheD
         word->set_scroll_position(twips);
         EXPECT_TRUE(wait_until([&] { return word->scroll_position() == twips; }, 5000))
             << twips << " read back as " << word->scroll_position();
+        TextPlace place = word->text_place();
+        EXPECT_TRUE(place.document);
+        EXPECT_EQ(place.scroll, twips);
     }
     // Past either end: the nearest end, and the office still answers.
     word->set_scroll_position(2000000000);
@@ -237,6 +256,13 @@ TEST_F(OfficeUnoTest, SheetsScrollCellsAndASelectedChartAreSetAndReadBack)
         excel->set_scroll_row(c.row);
         EXPECT_EQ(excel->scroll_column(), c.column);
         EXPECT_EQ(excel->scroll_row(), c.row);
+        SheetPlace place = excel->sheet_place();
+        EXPECT_TRUE(place.document);
+        EXPECT_EQ(place.sheet, 1);
+        EXPECT_EQ(place.chart, 0);
+        EXPECT_TRUE(place.window);
+        EXPECT_EQ(place.column, c.column);
+        EXPECT_EQ(place.row, c.row);
     }
     // Nonsense positions leave the view somewhere inside the sheet.
     excel->set_scroll_row(2000000000);
@@ -257,6 +283,10 @@ TEST_F(OfficeUnoTest, SheetsScrollCellsAndASelectedChartAreSetAndReadBack)
     excel->activate_chart(2);
     EXPECT_EQ(excel->active_sheet_index(), 2);
     EXPECT_EQ(excel->active_chart_index(), 2);
+    SheetPlace on_chart = excel->sheet_place();
+    EXPECT_EQ(on_chart.sheet, 2);
+    EXPECT_EQ(on_chart.chart, 2);
+    EXPECT_TRUE(on_chart.window);
     excel->activate_sheet(1);
     EXPECT_EQ(excel->active_chart_index(), 0);
     EXPECT_THROW(excel->activate_chart(3), OfficeCallFailed);
@@ -307,9 +337,11 @@ TEST_F(OfficeUnoTest, MinimisingTheWindowIsSeenAndRestoringItToo)
         return false;
     };
     EXPECT_TRUE(becomes([&] { user.window()->setIsMinimized(true); }, OfficeWindowState::minimized));
+    EXPECT_TRUE(word->look().minimized);
     EXPECT_TRUE(becomes([&] { user.window()->setIsMinimized(false); }, OfficeWindowState::normal));
     EXPECT_TRUE(becomes([&] { user.window()->setIsMaximized(true); }, OfficeWindowState::maximized));
     EXPECT_TRUE(word->visible());
+    EXPECT_FALSE(word->look().minimized);
     word->close_document();
     word->quit();
 }

@@ -123,7 +123,8 @@ std::string office_state_line(OfficeShare& share)
     OfficeDriver* app = share.application();
     std::ostringstream out;
     out << kind_word(app ? app->kind() : OfficeKind::text);
-    bool started = app && app->started();
+    // An open under way holds the application: it reads as not started yet.
+    bool started = !share.opening() && app && app->started();
     out << " started=" << started;
     if (!started)
         return out.str();

@@ -437,6 +437,8 @@ TEST(OfficePlayback, TheFilesPageOpensEachPlayedDocumentUnderItsRecordedName)
         for (const Case& c : cases) {
             playback_office_hooks().document_arrived(c.record_type, c.name);
             page.handle_window_message(c.open_message, 0, 0);
+            // The office opens on a thread of its own; the page hears when it is done.
+            EXPECT_TRUE(pump_until([&] { return !office_share(c.kind).opening(); })) << c.name;
             EXPECT_EQ(fakes.at(c.kind)->opened_path, home.user_folder() + "share/" + c.name) << c.name;
             EXPECT_FALSE(office_share(c.kind).sharing());
         }
