@@ -80,8 +80,6 @@ public:
     void inverse_block(const std::array<int, 64>& coefficients, bool chroma, int32_t* samples, int stride) const;
 
 private:
-    void code_block(const int8_t* samples, int stride, bool chroma, std::array<int8_t, 64>& zigzag_bytes,
-                    std::array<int8_t, 3>& side_bytes) const;
     // Reads one block's bytes at pos (moved past them); -1 when the stream ends early.
     int read_block(std::span<const uint8_t> stream, size_t& pos, std::span<const uint8_t> side, size_t side_pos,
                    std::array<int, 64>& coefficients) const;
@@ -97,6 +95,10 @@ private:
     std::array<float, 64> luma_dequant_ {};
     std::array<float, 64> chroma_dequant_ {};
 };
+
+// The stream of blocks already coded (64 zigzag coefficient bytes each, as
+// the coefficient stores hold them), replacing output; returns its length.
+int dct_write_coded_blocks(std::span<const int8_t> coefficients, std::vector<uint8_t>& output);
 
 // Colour conversion of a W x H frame of 3-byte pixels in storage order R, G, B.
 // y_plane: Y - 128 as signed bytes; u_full, v_full: full-size chroma values.
