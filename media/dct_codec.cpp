@@ -268,6 +268,7 @@ namespace {
 using Lanes = float __attribute__((vector_size(32)));
 using IntLanes = int32_t __attribute__((vector_size(32)));
 using ByteLanes = int8_t __attribute__((vector_size(8)));
+using ShortLanes = int16_t __attribute__((vector_size(16)));
 
 // rows[i][j] to out[j][i].
 inline void transpose_lanes(const Lanes* rows, Lanes* out)
@@ -300,7 +301,9 @@ __attribute__((always_inline)) inline void forward_block_lanes(const int8_t* sam
     for (int row = 0; row < 8; ++row) {
         ByteLanes bytes;
         std::memcpy(&bytes, samples + row * stride, sizeof bytes);
-        rows[row] = __builtin_convertvector(__builtin_convertvector(bytes, IntLanes), Lanes);
+        // Through 16 bits: straight to 32 the compiler widens byte by byte.
+        rows[row] = __builtin_convertvector(__builtin_convertvector(__builtin_convertvector(bytes, ShortLanes), IntLanes),
+                                            Lanes);
     }
     transpose_lanes(rows, work); // each row in one lane: work[col][row]
     fdct_pass(work, 1);          // rows: work[u][row]
@@ -339,16 +342,41 @@ void inverse_block_natural(const int* coefficients, const float* dequant, int32_
     }
 }
 
+using Shorts16 = int16_t __attribute__((vector_size(32)));
+using Shorts32 = int16_t __attribute__((vector_size(64)));
+using Bytes32 = int8_t __attribute__((vector_size(32)));
+
+// natural_of_zigzag as shuffle indices into the 64 natural coefficients.
+#define TAMBLO_ZIGZAG_LOW 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, \
+                          20, 13, 6, 7, 14, 21, 28
+#define TAMBLO_ZIGZAG_HIGH 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, \
+                           46, 53, 60, 61, 54, 47, 55, 62, 63
+
 __attribute__((always_inline)) inline void code_block_bytes(const int8_t* samples, int stride, const float* divisors,
                                                              int8_t* zigzag_bytes, int8_t* side_bytes)
 {
     alignas(32) std::array<int, 64> natural;
     forward_block_lanes(samples, stride, divisors, natural.data());
-    alignas(32) std::array<int8_t, 64> clamped {};
-    for (size_t k = 0; k < 64; ++k)
-        clamped[k] = static_cast<int8_t>(std::clamp(natural[k], -126, 127));
-    for (size_t z = 0; z < 64; ++z)
-        zigzag_bytes[z] = clamped[natural_of_zigzag[z]];
+    // Clamped as whole rows, put in zigzag order by two shuffles of all 64.
+    ShortLanes rows[8];
+    for (int v = 0; v < 8; ++v) {
+        IntLanes q;
+        std::memcpy(&q, natural.data() + v * 8, sizeof q);
+        q = q < -126 ? -126 : q;
+        q = q > 127 ? 127 : q;
+        rows[v] = __builtin_convertvector(q, ShortLanes);
+    }
+    Shorts16 pairs[4];
+    for (int i = 0; i < 4; ++i)
+        pairs[i] = __builtin_shufflevector(rows[2 * i], rows[2 * i + 1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    Shorts32 top = __builtin_shufflevector(pairs[0], pairs[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    Shorts32 bottom = __builtin_shufflevector(pairs[2], pairs[3], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                              16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    Bytes32 low = __builtin_convertvector(__builtin_shufflevector(top, bottom, TAMBLO_ZIGZAG_LOW), Bytes32);
+    Bytes32 high = __builtin_convertvector(__builtin_shufflevector(top, bottom, TAMBLO_ZIGZAG_HIGH), Bytes32);
+    std::memcpy(zigzag_bytes, &low, sizeof low);
+    std::memcpy(zigzag_bytes + 32, &high, sizeof high);
     // Zigzag 0, 1 and 2 are natural 0, 1 and 8.
     dct_split_low_coefficient(natural[0], zigzag_bytes[0], side_bytes[0]);
     dct_split_low_coefficient(natural[1], zigzag_bytes[1], side_bytes[1]);
@@ -357,7 +385,7 @@ __attribute__((always_inline)) inline void code_block_bytes(const int8_t* sample
 
 // Every block of a plane, rows of blocks top to bottom: 64 zigzag bytes and
 // 3 side bytes each.
-TAMBLO_VECTOR_CLONES
+TAMBLO_WIDE_VECTOR_CLONES
 void code_plane_blocks(const int8_t* plane, int width, int height, const float* divisors, int8_t* coefficients,
                        int8_t* side)
 {
