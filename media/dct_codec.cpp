@@ -461,7 +461,7 @@ int Cdct_codec::dct_encode_changed_blocks(int width, int height, std::span<uint8
                                           std::vector<uint8_t>& output, int& output_len,
                                           std::vector<uint8_t>& side_output, int& side_len,
                                           std::span<int8_t> new_coefficients, std::span<int8_t> new_side,
-                                          bool chroma) const
+                                          bool chroma, int max_percent) const
 {
     output.clear();
     side_output.clear();
@@ -477,26 +477,31 @@ int Cdct_codec::dct_encode_changed_blocks(int width, int height, std::span<uint8
                       new_coefficients.data(), new_side.data());
     mark_changed_blocks(new_coefficients.data(), reference_coefficients.data(), blocks, threshold,
                         changed_map.data());
+    const size_t changed_blocks = static_cast<size_t>(std::count(changed_map.begin(), changed_map.begin() + blocks, 1));
+    const int percent = static_cast<int>(changed_blocks * 100 / blocks);
+    if (percent > max_percent)
+        return percent;
+    // Room for every changed block at its longest, cut to what was written.
+    output.resize(changed_blocks * 66);
+    side_output.reserve(changed_blocks * 3);
+    size_t at = 0;
     size_t block = 0;
-    size_t changed = 0;
     for (int by = 0; by < height; by += 8) {
         for (int bx = 0; bx < width; bx += 8, ++block) {
             if (!changed_map[block])
                 continue;
-            ++changed;
-            size_t at = output.size();
-            output.resize(at + 66);
             output[at] = static_cast<uint8_t>(by / 8);
             output[at + 1] = static_cast<uint8_t>(bx / 8);
-            output.resize(static_cast<size_t>(
-                write_block(output.data() + at + 2, new_coefficients.data() + block * 64) - output.data()));
+            at = static_cast<size_t>(write_block(output.data() + at + 2, new_coefficients.data() + block * 64) -
+                                     output.data());
             const int8_t* side_bytes = new_side.data() + block * 3;
             side_output.insert(side_output.end(), side_bytes, side_bytes + 3);
         }
     }
+    output.resize(at);
     output_len = static_cast<int>(output.size());
     side_len = static_cast<int>(side_output.size());
-    return static_cast<int>(changed * 100 / blocks);
+    return percent;
 }
 
 int Cdct_codec::read_block(std::span<const uint8_t> stream, size_t& pos, std::span<const uint8_t> side,

@@ -55,13 +55,14 @@ public:
     // than threshold in some byte, each behind its block row and column byte.
     // changed_map (one byte per block) marks the coded blocks; every block's new
     // coefficients and side bytes go to the new stores. Returns the percentage
-    // of changed blocks, or -1 when the sizes do not fit.
+    // of changed blocks, or -1 when the sizes do not fit. Past max_percent
+    // the output stays empty: such a frame goes as a key frame.
     int dct_encode_changed_blocks(int width, int height, std::span<uint8_t> changed_map, std::span<const int8_t> plane,
                                   std::span<const int8_t> reference_coefficients,
                                   std::span<const int8_t> reference_side, int threshold, std::vector<uint8_t>& output,
                                   int& output_len, std::vector<uint8_t>& side_output, int& side_len,
-                                  std::span<int8_t> new_coefficients, std::span<int8_t> new_side,
-                                  bool chroma) const;
+                                  std::span<int8_t> new_coefficients, std::span<int8_t> new_side, bool chroma,
+                                  int max_percent = 100) const;
 
     // Decodes into plane (decoded sample - 128). A key frame fills every block;
     // a delta frame replaces only the listed blocks. Streams that end early or

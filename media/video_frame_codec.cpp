@@ -68,7 +68,8 @@ bool VideoFrameEncoder::try_delta(CodedVideoFrame& out, bool& luma_coded)
         int percent = codec_.dct_encode_changed_blocks(g.width, g.height, s.changed_map, s.samples,
                                                        s.reference_coefficients, s.reference_side, change_threshold,
                                                        out.streams[p], out_len, out.streams[p + 3], side_len,
-                                                       s.new_coefficients, s.new_side, g.chroma);
+                                                       s.new_coefficients, s.new_side, g.chroma,
+                                                       p == 0 ? max_changed_percent : 100);
         if (p == 0)
             luma_coded = percent >= 0;
         if (p == 0 && (percent < 0 || percent > max_changed_percent))
