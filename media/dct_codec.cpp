@@ -592,13 +592,27 @@ void luma_plane(const uint8_t* __restrict rgb, int8_t* __restrict y, size_t pixe
 inline int u_of(const uint8_t* p) { return (5000 * p[2] - 1687 * p[0] - 3313 * p[1]) / 10000; }
 inline int v_of(const uint8_t* p) { return (5000 * p[0] - 4187 * p[1] - 813 * p[2]) / 10000; }
 
-// Every second pixel of one row.
+// Every second pixel of one row. The colours are gathered first, a piece
+// at a time, so that the arithmetic runs over plain arrays: over pixels six
+// bytes apart it was most of the colour conversion's time.
 TAMBLO_VECTOR_CLONES
 void chroma_row(const uint8_t* __restrict row, int8_t* __restrict u, int8_t* __restrict v, size_t samples)
 {
-    for (size_t j = 0; j < samples; ++j) {
-        u[j] = static_cast<int8_t>(u_of(row + j * 6));
-        v[j] = static_cast<int8_t>(v_of(row + j * 6));
+    constexpr size_t piece = 128;
+    alignas(32) uint8_t red[piece], green[piece], blue[piece];
+    for (size_t start = 0; start < samples; start += piece) {
+        const size_t n = std::min(piece, samples - start);
+        const uint8_t* p = row + start * 6;
+        for (size_t j = 0; j < n; ++j) {
+            red[j] = p[j * 6];
+            green[j] = p[j * 6 + 1];
+            blue[j] = p[j * 6 + 2];
+        }
+        for (size_t j = 0; j < n; ++j) {
+            const uint8_t pixel[3] = { red[j], green[j], blue[j] };
+            u[start + j] = static_cast<int8_t>(u_of(pixel));
+            v[start + j] = static_cast<int8_t>(v_of(pixel));
+        }
     }
 }
 
