@@ -352,11 +352,10 @@ using Bytes32 = int8_t __attribute__((vector_size(32)));
 #define TAMBLO_ZIGZAG_HIGH 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, \
                            46, 53, 60, 61, 54, 47, 55, 62, 63
 
-__attribute__((always_inline)) inline void code_block_bytes(const int8_t* samples, int stride, const float* divisors,
-                                                             int8_t* zigzag_bytes, int8_t* side_bytes)
+// The bytes of one block from its 64 natural-order coefficients.
+__attribute__((always_inline)) inline void zigzag_block_bytes(const std::array<int, 64>& natural,
+                                                               int8_t* zigzag_bytes, int8_t* side_bytes)
 {
-    alignas(32) std::array<int, 64> natural;
-    forward_block_lanes(samples, stride, divisors, natural.data());
     // Clamped as whole rows, put in zigzag order by two shuffles of all 64.
     ShortLanes rows[8];
     for (int v = 0; v < 8; ++v) {
@@ -383,15 +382,85 @@ __attribute__((always_inline)) inline void code_block_bytes(const int8_t* sample
     dct_split_low_coefficient(natural[8], zigzag_bytes[2], side_bytes[2]);
 }
 
+using PairLanes = float __attribute__((vector_size(64)));
+using PairIntLanes = int32_t __attribute__((vector_size(64)));
+using PairShortLanes = int16_t __attribute__((vector_size(32)));
+using PairByteLanes = int8_t __attribute__((vector_size(16)));
+
+// transpose_lanes in each half of the vectors: two blocks side by side.
+inline void transpose_pair_lanes(const PairLanes* rows, PairLanes* out)
+{
+    PairLanes t[8], s[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shufflevector(rows[i], rows[i + 1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        t[i + 1] =
+            __builtin_shufflevector(rows[i], rows[i + 1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        s[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        s[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        s[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        s[i + 3] =
+            __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    }
+    for (int j = 0; j < 4; ++j) {
+        out[j] = __builtin_shufflevector(s[j], s[j + 4], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+        out[j + 4] = __builtin_shufflevector(s[j], s[j + 4], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+    }
+}
+
+// forward_block_lanes of two neighbouring blocks at once, the left one in
+// the low half of each vector: every lane runs the same operations.
+__attribute__((always_inline)) inline void forward_pair_lanes(const int8_t* samples, int stride, const float* divisors,
+                                                               int* left, int* right)
+{
+    PairLanes rows[8], work[8];
+    for (int row = 0; row < 8; ++row) {
+        PairByteLanes bytes;
+        std::memcpy(&bytes, samples + row * stride, sizeof bytes);
+        rows[row] = __builtin_convertvector(
+            __builtin_convertvector(__builtin_convertvector(bytes, PairShortLanes), PairIntLanes), PairLanes);
+    }
+    transpose_pair_lanes(rows, work);
+    fdct_pass(work, 1);
+    transpose_pair_lanes(work, rows);
+    fdct_pass(rows, 1);
+    for (int v = 0; v < 8; ++v) {
+        Lanes divisor;
+        std::memcpy(&divisor, divisors + v * 8, sizeof divisor);
+        PairLanes both = __builtin_shufflevector(divisor, divisor, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+        PairIntLanes q = __builtin_convertvector(rows[v] * both + 16384.5f, PairIntLanes) - 16384;
+        std::memcpy(left + v * 8, &q, 8 * sizeof(int));
+        std::memcpy(right + v * 8, reinterpret_cast<const int*>(&q) + 8, 8 * sizeof(int));
+    }
+}
+
+__attribute__((always_inline)) inline void code_block_bytes(const int8_t* samples, int stride, const float* divisors,
+                                                             int8_t* zigzag_bytes, int8_t* side_bytes)
+{
+    alignas(32) std::array<int, 64> natural;
+    forward_block_lanes(samples, stride, divisors, natural.data());
+    zigzag_block_bytes(natural, zigzag_bytes, side_bytes);
+}
+
 // Every block of a plane, rows of blocks top to bottom: 64 zigzag bytes and
 // 3 side bytes each.
 TAMBLO_WIDE_VECTOR_CLONES
 void code_plane_blocks(const int8_t* plane, int width, int height, const float* divisors, int8_t* coefficients,
                        int8_t* side)
 {
-    for (int by = 0; by < height; by += 8)
-        for (int bx = 0; bx < width; bx += 8, coefficients += 64, side += 3)
-            code_block_bytes(plane + static_cast<size_t>(by) * width + bx, width, divisors, coefficients, side);
+    alignas(64) std::array<int, 64> left, right;
+    for (int by = 0; by < height; by += 8) {
+        const int8_t* row = plane + static_cast<size_t>(by) * width;
+        int bx = 0;
+        for (; bx + 16 <= width; bx += 16, coefficients += 128, side += 6) {
+            forward_pair_lanes(row + bx, width, divisors, left.data(), right.data());
+            zigzag_block_bytes(left, coefficients, side);
+            zigzag_block_bytes(right, coefficients + 64, side + 3);
+        }
+        for (; bx < width; bx += 8, coefficients += 64, side += 3)
+            code_block_bytes(row + bx, width, divisors, coefficients, side);
+    }
 }
 
 // changed[block]: 1 when some coefficient byte of the block moved by more
