@@ -18,6 +18,17 @@ using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
 // costs more than a small stream's whole compression. Its fixed codes make
 // longer streams of varied bytes a third longer than libdeflate's.
 constexpr size_t small_stream_limit = 256;
+// Streams of nearly nothing but zeros (the codecs' side streams) come out
+// as short with fixed codes at any length the small writer's table holds.
+constexpr size_t zero_stream_limit = 65535;
+
+bool nearly_all_zero(const uint8_t* data, size_t len)
+{
+    size_t zeros = 0;
+    for (size_t i = 0; i < len; ++i)
+        zeros += data[i] == 0;
+    return zeros >= len - len / 16;
+}
 
 // Deflate's bits, first bit lowest; false once out is full.
 class BitWriter {
@@ -129,10 +140,12 @@ uint32_t three_bytes(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16; }
 // One final block of fixed codes, matches found greedily through a hash of
 // three bytes. The table is never cleared: an entry left by another stream
 // names a position whose bytes are compared before it is used. len is below
-// 64 KiB, so positions fit the table and every distance fits the window.
+// 64 KiB, so positions fit the table; a match further back than deflate's
+// window is not taken.
 int small_pack(const uint8_t* data, size_t len, uint8_t* out, size_t cap)
 {
     constexpr int hash_bits = 10;
+    constexpr size_t window = 32768;
     thread_local std::array<uint16_t, size_t { 1 } << hash_bits> last_at {};
     BitWriter w(out, cap);
     w.byte(0x78); // deflate with a 32 KiB window
@@ -146,7 +159,7 @@ int small_pack(const uint8_t* data, size_t len, uint8_t* out, size_t cap)
             const size_t h = (key * 2654435761u) >> (32 - hash_bits);
             const size_t candidate = last_at[h];
             last_at[h] = static_cast<uint16_t>(i);
-            if (candidate < i && three_bytes(data + candidate) == key) {
+            if (candidate < i && i - candidate <= window && three_bytes(data + candidate) == key) {
                 size_t length = 3;
                 const size_t longest = std::min<size_t>(258, len - i);
                 while (length < longest && data[candidate + length] == data[i + length])
@@ -171,7 +184,7 @@ int small_pack(const uint8_t* data, size_t len, uint8_t* out, size_t cap)
 
 int zlib_pack(const uint8_t* data, size_t len, uint8_t* out, size_t out_cap, int level)
 {
-    if (len < small_stream_limit)
+    if (len < small_stream_limit || (len <= zero_stream_limit && nearly_all_zero(data, len)))
         return small_pack(data, len, out, out_cap);
     // A compressor holds a few hundred kilobytes of tables: made once per
     // thread and level, not once per stream.

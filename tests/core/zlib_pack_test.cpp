@@ -33,8 +33,14 @@ TEST(ZlibPack, EveryStreamInflatesWithZlibToWhatWasPacked)
         std::vector<uint8_t> bytes;
     };
     std::vector<Case> cases;
-    for (size_t n : { 0, 1, 2, 3, 4, 100, 150, 255, 256, 257, 1000, 70000 }) {
+    for (size_t n : { 0, 1, 2, 3, 4, 100, 150, 255, 256, 257, 1000, 14400, 40000, 65535, 65536, 70000 }) {
         std::vector<uint8_t> noise(n), zeros(n, 0), pattern(n), coefficients(n);
+        // Side streams: zeros with a value now and then, repeats far apart.
+        std::vector<uint8_t> sparse(n, 0);
+        for (size_t i = 0; i < n; i += 37)
+            sparse[i] = static_cast<uint8_t>(1 + (i / 37) % 5);
+        for (size_t i = 0; i + 40000 < n && i < 64; ++i)
+            sparse[i + 40000] = sparse[i] = static_cast<uint8_t>(200 + i);
         for (size_t i = 0; i < n; ++i) {
             noise[i] = static_cast<uint8_t>(random());
             pattern[i] = static_cast<uint8_t>("abcabd"[i % 6]);
@@ -45,6 +51,7 @@ TEST(ZlibPack, EveryStreamInflatesWithZlibToWhatWasPacked)
         cases.push_back({ "zeros", zeros });
         cases.push_back({ "pattern", pattern });
         cases.push_back({ "coefficients", coefficients });
+        cases.push_back({ "sparse", sparse });
     }
     for (int level : { zlib_pack_fastest, zlib_pack_default }) {
         for (const Case& c : cases) {
