@@ -352,10 +352,11 @@ public:
         return true;
     }
     // A gpgv that stops reading has given its verdict; its exit tells it.
-    void feed(const char* bytes, int length)
+    // One that falls behind holds the download back, until a cancel.
+    void feed(const char* bytes, int length, const UpdateProgress& progress)
     {
         if (feeding_)
-            feeding_ = gpgv_.feed(bytes, static_cast<size_t>(length));
+            feeding_ = gpgv_.feed(bytes, static_cast<size_t>(length), [&progress] { return !cancelled(progress); });
     }
     // 0 when gpgv took the whole package and found it signed; else -1 (said).
     int finish(const std::string& package)
@@ -450,7 +451,7 @@ UpdateState download_under_lock(const UpdateTarget& target, UpdateProgress& prog
     if (!check.start(signature.path, target.keyring))
         return UpdateState::failed;
     got = fetch_to_file(target, progress, update_package_path, std::exchange(package.fd, -1), update_size_limit, true,
-                        [&check](const char* bytes, int length) { check.feed(bytes, length); });
+                        [&](const char* bytes, int length) { check.feed(bytes, length, progress); });
     if (got == Fetch::cancelled) {
         // What arrived stays behind under the one part name of the folder.
         if (std::rename(package.path.c_str(), update_part_path(target).c_str()) == 0)

@@ -164,7 +164,7 @@ void FedProgram::collect_output()
     }
 }
 
-bool FedProgram::feed(const char* bytes, size_t length)
+bool FedProgram::feed(const char* bytes, size_t length, const std::function<bool()>& keep_waiting)
 {
     while (length > 0) {
         if (input_ < 0)
@@ -184,8 +184,10 @@ bool FedProgram::feed(const char* bytes, size_t length)
         // Its input is full: wait for room, reading what it writes meanwhile
         // so that it never waits on a full output while this waits on it.
         pollfd ends[2] = { { input_, POLLOUT, 0 }, { output_, POLLIN, 0 } };
-        int r = ::poll(ends, output_ >= 0 ? 2 : 1, -1);
+        int r = ::poll(ends, output_ >= 0 ? 2 : 1, keep_waiting ? 100 : -1);
         if (r < 0 && errno != EINTR)
+            return false;
+        if (r == 0 && !keep_waiting())
             return false;
         if (output_ >= 0 && (ends[1].revents & (POLLIN | POLLHUP | POLLERR)))
             collect_output();

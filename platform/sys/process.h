@@ -2,6 +2,7 @@
 // Starting another program with an argument list (never through a shell),
 // as ShellExecute once started the mail program and the calendar.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ public:
     // 0 when started; program_not_found, or -1 when it could not be started.
     int start(const std::vector<std::string>& argv, bool with_errors = false, size_t limit = 64 * 1024);
     // Writes all of length bytes to its input; false when it takes no more
-    // (it ended, or closed its input) or none runs.
-    bool feed(const char* bytes, size_t length);
+    // (it ended, or closed its input) or none runs. While its input is full
+    // keep_waiting, when given, is asked every 100 ms; false gives up.
+    bool feed(const char* bytes, size_t length, const std::function<bool()>& keep_waiting = {});
     // Closes its input, reads its output to the end and waits for it: its
     // exit status, or -1 when none runs or it did not exit by itself.
     int finish(std::string& output);

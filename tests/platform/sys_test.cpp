@@ -9,6 +9,7 @@
 #include "tests/support/wait_until.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -208,6 +209,25 @@ TEST(FedProgram, TakesItsInputAsItComesAndGivesItsStatusAndOutput)
     EXPECT_EQ(missing.start({ "tamblo-no-such-program" }), platform::program_not_found);
     std::string output;
     EXPECT_EQ(missing.finish(output), -1);
+}
+
+// One that does not read holds a feed only as long as its owner waits.
+TEST(FedProgram, AFeedWaitingForRoomGivesUpWhenTold)
+{
+    platform::FedProgram program;
+    ASSERT_EQ(program.start({ "sleep", "300" }), 0);
+    std::atomic<bool> stop { false };
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    const std::string piece(1 << 20, 'x');
+    bool taken = true;
+    for (int i = 0; i < 64 && taken; ++i)
+        taken = program.feed(piece.data(), piece.size(), [&] { return !stop.load(); });
+    stopper.join();
+    EXPECT_FALSE(taken);
+    EXPECT_TRUE(stop.load());
 }
 
 // One that is left unfinished ends with its owner and is reaped.
