@@ -60,8 +60,12 @@ void scrambling_against_memcpy()
         return seconds_since(start);
     });
     double bytes = static_cast<double>(body_len) * rounds;
-    std::printf("scramble %zu-byte bodies: %.2f GB/s, memcpy: %.2f GB/s, ratio %.2f (target <= 2.0)\n", body_len,
-                bytes / scramble_s / 1e9, bytes / memcpy_s / 1e9, scramble_s / memcpy_s);
+    // At least 0.8 of memcpy's pace: the time ratio at most 1.25.
+    const double ratio = scramble_s / memcpy_s;
+    std::printf("scramble %zu-byte bodies: %.2f GB/s, memcpy: %.2f GB/s (%.2f of its pace), ratio %.2f (target <= 1.25): "
+                "%s\n",
+                body_len, bytes / scramble_s / 1e9, bytes / memcpy_s / 1e9, memcpy_s / scramble_s, ratio,
+                ratio <= 1.25 ? "met" : "MISSED");
 }
 
 int loopback_listener(uint16_t& port)
@@ -274,7 +278,8 @@ void framed_against_plain()
                 "(target <= 1.2)\n",
                 framed_stream.cpu_s / streamed * 1e6, plain_stream.cpu_s / streamed * 1e6,
                 framed_stream.cpu_s / plain_stream.cpu_s);
-    std::printf("1 KiB messages streamed over loopback, wall time: framed %.2f us, plain %.2f us, ratio %.2f\n",
+    std::printf("1 KiB messages streamed over loopback, wall time: framed %.2f us, plain %.2f us, ratio %.2f "
+                "(target <= 1.2)\n",
                 framed_stream.wall_s / streamed * 1e6, plain_stream.wall_s / streamed * 1e6,
                 framed_stream.wall_s / plain_stream.wall_s);
 }

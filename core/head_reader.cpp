@@ -69,12 +69,19 @@ HeadReadResult read_wire_message(ByteSource& source, char* buffer, size_t buffer
 {
     if (buffer_len < wire_head_len)
         return HeadReadResult::failed;
-    std::memset(buffer, 0, std::min(buffer_len, wire_recv_buffer_len));
-    if (source.read_exact(buffer, static_cast<int>(wire_head_len)) != static_cast<int>(wire_head_len))
+    // Cleared only where the message will not stand: the whole buffer for
+    // every small message was most of the reader's work.
+    const size_t cleared = std::min(buffer_len, wire_recv_buffer_len);
+    auto clear_from = [&](size_t at) { std::memset(buffer + at, 0, cleared - at); };
+    std::memset(buffer, 0, wire_head_len);
+    if (source.read_exact(buffer, static_cast<int>(wire_head_len)) != static_cast<int>(wire_head_len)) {
+        clear_from(wire_head_len);
         return HeadReadResult::failed;
+    }
 
     int bad_position = 0;
     if (!parse_wire_head(buffer, head, &bad_position)) {
+        clear_from(wire_head_len);
         char text[wire_head_len + 1] = {};
         std::memcpy(text, buffer, wire_head_len);
         if (lines.format_error)
@@ -89,6 +96,7 @@ HeadReadResult read_wire_message(ByteSource& source, char* buffer, size_t buffer
 
     const int room = static_cast<int>(std::min(buffer_len, wire_recv_buffer_len) - wire_head_len);
     if (head.length < 0 || head.length > room) {
+        clear_from(wire_head_len);
         if (lines.format_error)
             dbg_log("%s skipped a body of %d bytes.\n", lines.loop_name, head.length);
         // A negative length announces nothing that could be read.
@@ -97,8 +105,11 @@ HeadReadResult read_wire_message(ByteSource& source, char* buffer, size_t buffer
         return HeadReadResult::skipped;
     }
     char* body = buffer + wire_head_len;
-    if (source.read_exact(body, head.length) != head.length)
+    clear_from(wire_head_len + static_cast<size_t>(head.length));
+    if (source.read_exact(body, head.length) != head.length) {
+        clear_from(wire_head_len);
         return HeadReadResult::failed;
+    }
     scramble_message_body(body, head.length);
     return HeadReadResult::message;
 }

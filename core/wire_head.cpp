@@ -2,6 +2,8 @@
 
 #include "core/vector_clones.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -95,9 +97,12 @@ bool parse_wire_head(const char* head20, WireHead& head, int* bad_position)
 
 namespace {
 
-// The key repeated 64 times, a whole number of blocks, so that the body can
-// be XORed a block at a time and every chunk starts again at key index 0.
-constexpr size_t keystream_len = scramble_key_len * 64;
+// The key repeated: runs of 384 keys, longer than the largest body a receive
+// loop takes (so such a body is XORed in one run) and a whole number of
+// blocks, so that every run starts again at key index 0; 64 keys more, so
+// that a run may start at any of the first 64 keys.
+constexpr size_t keystream_run = scramble_key_len * 384;
+constexpr size_t keystream_len = keystream_run + scramble_key_len * 64;
 struct KeyStream {
     alignas(64) unsigned char bytes[keystream_len];
 };
@@ -110,26 +115,72 @@ constexpr KeyStream make_keystream()
 }
 constexpr KeyStream keystream = make_keystream();
 
-using Block = unsigned char __attribute__((vector_size(32)));
+using Block = unsigned char __attribute__((vector_size(64)));
+static_assert(keystream_run % sizeof(Block) == 0 && scramble_key_len == 23);
 
-TAMBLO_VECTOR_CLONES void xor_keystream(unsigned char* p, size_t n)
+// body ^ key into out (which may be body).
+inline void xor_into(Block& out, const unsigned char* body, const unsigned char* key)
 {
-    while (n > 0) {
-        const size_t chunk = n < keystream_len ? n : keystream_len;
-        size_t j = 0;
-        for (; j + sizeof(Block) <= chunk; j += sizeof(Block)) {
-            Block body;
-            Block key;
-            std::memcpy(&body, p + j, sizeof body);
-            std::memcpy(&key, keystream.bytes + j, sizeof key);
-            body ^= key;
-            std::memcpy(p + j, &body, sizeof body);
+    Block k;
+    std::memcpy(&out, body, sizeof out);
+    std::memcpy(&k, key, sizeof k);
+    out ^= k;
+}
+
+template <typename T>
+inline T* aligned(T* p)
+{
+    return static_cast<T*>(__builtin_assume_aligned(p, sizeof(Block)));
+}
+
+inline void xor_aligned(unsigned char* p, const unsigned char* key)
+{
+    Block b;
+    xor_into(b, aligned(p), aligned(key));
+    std::memcpy(aligned(p), &b, sizeof b);
+}
+
+TAMBLO_WIDE_VECTOR_CLONES void xor_keystream(unsigned char* p, size_t n)
+{
+    // Blocks that straddle two cache lines halve the pace: the key is read
+    // from the repeat that lies in its line as the body does, and the blocks
+    // start at the body's first line boundary. 23 * 39 = 1 (mod 64), so key
+    // m * 23 lies at offset (m * 23) % 64 from the stream's start.
+    const uintptr_t offset = (reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(keystream.bytes)) % 64;
+    const unsigned char* key = keystream.bytes + scramble_key_len * (offset * 39 % 64);
+    const size_t head = (64 - reinterpret_cast<uintptr_t>(p) % 64) % 64;
+    while (n >= sizeof(Block)) {
+        const size_t run = n < keystream_run ? n : keystream_run;
+        // The unaligned first and last blocks are XORed from the bytes as
+        // they were and stored last, over the aligned blocks they overlap
+        // (which hold the same values by then).
+        Block first;
+        Block last;
+        xor_into(first, p, key);
+        xor_into(last, p + run - sizeof(Block), key + run - sizeof(Block));
+        size_t j = head;
+        for (; j + 2 * sizeof(Block) <= run; j += 2 * sizeof(Block)) {
+            xor_aligned(p + j, key + j);
+            xor_aligned(p + j + sizeof(Block), key + j + sizeof(Block));
         }
-        for (; j < chunk; ++j)
-            p[j] ^= keystream.bytes[j];
-        p += chunk;
-        n -= chunk;
+        if (j + sizeof(Block) <= run)
+            xor_aligned(p + j, key + j);
+        std::memcpy(p, &first, sizeof first);
+        std::memcpy(p + run - sizeof(Block), &last, sizeof last);
+        p += run;
+        n -= run;
     }
+    size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        uint64_t body = 0;
+        uint64_t k = 0;
+        std::memcpy(&body, p + j, 8);
+        std::memcpy(&k, key + j, 8);
+        body ^= k;
+        std::memcpy(p + j, &body, 8);
+    }
+    for (; j < n; ++j)
+        p[j] ^= key[j];
 }
 
 } // namespace

@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <poll.h>
 #include <vector>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -92,9 +93,10 @@ Fetch read_reply_head(UpdateProgress& progress, ReplyHead& head)
 }
 
 // GET path into the file fd: a 2xx reply of exactly its stated length, at most
-// limit bytes. The package's counters follow the body when count is set.
+// limit bytes. The package's counters follow the body when count is set;
+// arrived, when given, sees each piece as it is written.
 Fetch fetch_to_file(const UpdateTarget& target, UpdateProgress& progress, const char* path, int fd, int64_t limit,
-                    bool count)
+                    bool count, const std::function<void(const char*, int)>& arrived = {})
 {
     // The file is this download's own (made new for it); it is closed here whatever happens.
     std::FILE* out = ::fdopen(fd, "wb");
@@ -181,6 +183,8 @@ Fetch fetch_to_file(const UpdateTarget& target, UpdateProgress& progress, const 
             result = Fetch::failed;
             break;
         }
+        if (arrived)
+            arrived(piece.data(), n);
         received += n;
         if (count)
             progress.received = received;
@@ -237,24 +241,51 @@ std::string machine_architecture()
     return architecture;
 }
 
-int verify_update_package(const std::string& package, const std::string& signature, const std::string& keyring)
+namespace {
+
+bool keyring_usable(const std::string& keyring)
 {
     struct stat info {};
     if (keyring.empty() || ::stat(keyring.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
         message_box_printf("The update cannot be checked: the signing keyring %s is missing.", keyring.c_str());
-        return -1;
+        return false;
     }
-    // gpgv keeps nothing of its own: a fresh, private home for each check.
-    char home_pattern[] = "/tmp/tamblo-gpgv-XXXXXX";
-    if (!::mkdtemp(home_pattern)) {
-        message_box_printf("The update cannot be checked: gpgv could not be run.");
-        return -1;
+    return true;
+}
+
+// gpgv keeps nothing of its own: a fresh, private home for each check,
+// removed with it.
+class GpgvHome {
+public:
+    GpgvHome()
+    {
+        char pattern[] = "/tmp/tamblo-gpgv-XXXXXX";
+        if (::mkdtemp(pattern))
+            path_ = pattern;
     }
-    std::string output;
-    int verified = platform::run_program_output({ "gpgv", "--homedir", home_pattern, "--keyring", keyring, signature, package },
-                                                output, true);
-    std::error_code ignored;
-    std::filesystem::remove_all(home_pattern, ignored);
+    ~GpgvHome()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    GpgvHome(const GpgvHome&) = delete;
+    GpgvHome& operator=(const GpgvHome&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<std::string> gpgv_command(const std::string& home, const std::string& keyring, const std::string& signature,
+                                      const std::string& data)
+{
+    return { "gpgv", "--homedir", home, "--keyring", keyring, signature, data };
+}
+
+// What gpgv's exit says about package: 0, or -1 with the message shown.
+int gpgv_verdict(int verified, const std::string& output, const std::string& package)
+{
     if (verified == platform::program_not_found || verified < 0) {
         message_box_printf("The update cannot be checked: gpgv could not be run.");
         return -1;
@@ -264,7 +295,14 @@ int verify_update_package(const std::string& package, const std::string& signatu
         message_box_printf("The update package is not signed with the update key.");
         return -1;
     }
-    output.clear();
+    return 0;
+}
+
+// Its Package and Architecture fields: 0 for "tamblo" of this machine's
+// architecture or "all", else -1 with the message shown.
+int check_package_fields(const std::string& package)
+{
+    std::string output;
     int fields = platform::run_program_output({ "dpkg-deb", "-f", package, "Package", "Architecture" }, output);
     if (fields == platform::program_not_found || fields < 0) {
         message_box_printf("The update cannot be checked: dpkg-deb could not be run.");
@@ -292,6 +330,66 @@ int verify_update_package(const std::string& package, const std::string& signatu
         return -1;
     }
     return 0;
+}
+
+// The signature check of the package while it downloads: gpgv reads the
+// signed data from its standard input, fed with each piece as it is written
+// to the file, so the bytes it checks are the file's bytes and its hashing
+// keeps pace with the download instead of following it. One that is not
+// finished (a cancel, a failed download) is ended with its home.
+class ArrivingSignatureCheck {
+public:
+    // False (said) when there is no keyring or gpgv cannot be run.
+    bool start(const std::string& signature, const std::string& keyring)
+    {
+        if (!keyring_usable(keyring))
+            return false;
+        int started = home_.path().empty() ? -1 : gpgv_.start(gpgv_command(home_.path(), keyring, signature, "-"), true);
+        if (started != 0) {
+            gpgv_verdict(started, {}, signature);
+            return false;
+        }
+        return true;
+    }
+    // A gpgv that stops reading has given its verdict; its exit tells it.
+    // One that falls behind holds the download back, until a cancel.
+    void feed(const char* bytes, int length, const UpdateProgress& progress)
+    {
+        if (feeding_)
+            feeding_ = gpgv_.feed(bytes, static_cast<size_t>(length), [&progress] { return !cancelled(progress); });
+    }
+    // 0 when gpgv took the whole package and found it signed; else -1 (said).
+    int finish(const std::string& package)
+    {
+        std::string output;
+        int verified = gpgv_.finish(output);
+        if (verified == 0 && !feeding_)
+            verified = 1;
+        return gpgv_verdict(verified, output, package);
+    }
+
+private:
+    GpgvHome home_;
+    platform::FedProgram gpgv_;
+    bool feeding_ = true;
+};
+
+} // namespace
+
+int verify_update_package(const std::string& package, const std::string& signature, const std::string& keyring)
+{
+    if (!keyring_usable(keyring))
+        return -1;
+    GpgvHome home;
+    if (home.path().empty()) {
+        message_box_printf("The update cannot be checked: gpgv could not be run.");
+        return -1;
+    }
+    std::string output;
+    int verified = platform::run_program_output(gpgv_command(home.path(), keyring, signature, package), output, true);
+    if (gpgv_verdict(verified, output, package) != 0)
+        return -1;
+    return check_package_fields(package);
 }
 
 void cancel_update(UpdateProgress& progress)
@@ -344,7 +442,16 @@ UpdateState download_under_lock(const UpdateTarget& target, UpdateProgress& prog
         message_box_printf("Open installation file failed.");
         return UpdateState::failed;
     }
-    Fetch got = fetch_to_file(target, progress, update_package_path, std::exchange(package.fd, -1), update_size_limit, true);
+    // The signature first: gpgv checks the package against it as it arrives.
+    Fetch got = fetch_to_file(target, progress, update_signature_path, std::exchange(signature.fd, -1),
+                              update_signature_limit, false);
+    if (got != Fetch::ok)
+        return got == Fetch::cancelled ? UpdateState::cancelled : UpdateState::failed;
+    ArrivingSignatureCheck check;
+    if (!check.start(signature.path, target.keyring))
+        return UpdateState::failed;
+    got = fetch_to_file(target, progress, update_package_path, std::exchange(package.fd, -1), update_size_limit, true,
+                        [&](const char* bytes, int length) { check.feed(bytes, length, progress); });
     if (got == Fetch::cancelled) {
         // What arrived stays behind under the one part name of the folder.
         if (std::rename(package.path.c_str(), update_part_path(target).c_str()) == 0)
@@ -354,10 +461,7 @@ UpdateState download_under_lock(const UpdateTarget& target, UpdateProgress& prog
     if (got == Fetch::failed)
         return UpdateState::failed;
     progress.state = UpdateState::checking;
-    got = fetch_to_file(target, progress, update_signature_path, std::exchange(signature.fd, -1), update_signature_limit, false);
-    if (got != Fetch::ok)
-        return got == Fetch::cancelled ? UpdateState::cancelled : UpdateState::failed;
-    if (verify_update_package(package.path, signature.path, target.keyring) != 0)
+    if (check.finish(package.path) != 0 || check_package_fields(package.path) != 0)
         return UpdateState::failed;
     // The signature stays beside the package: it is checked again before the install.
     const std::string final_path = update_final_path(target);

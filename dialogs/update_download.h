@@ -1,10 +1,12 @@
 #pragma once
-// The update package from the service's web host: downloaded into files of
-// the download's own ("<folder>.tamblo_install-XXXXXX.deb.part" and its
-// ".deb.sig.part", made new), and only when it is whole (a 2xx reply,
-// exactly its Content-Length), signed with the update keyring (gpgv) and a
-// "tamblo" package for this machine (dpkg-deb) renamed "tamblo_install.deb"
-// with its signature "tamblo_install.deb.sig" beside it. One download at a
+// The update package from the service's web host: its signature first, then
+// the package, into files of the download's own
+// ("<folder>.tamblo_install-XXXXXX.deb.sig.part" and ".deb.part", made new),
+// gpgv checking the package's bytes against the signature as they are
+// written. Only when it is whole (a 2xx reply, exactly its Content-Length),
+// signed with the update keyring and a "tamblo" package for this machine
+// (dpkg-deb) is it renamed "tamblo_install.deb" with its signature
+// "tamblo_install.deb.sig" beside it. One download at a
 // time per folder (a flock on "tamblo_install.lock"); a second is refused.
 // Nothing partial or unchecked ever stands at the final name. Each failure
 // is shown in a message box (from the calling thread, which waits) and

@@ -82,37 +82,40 @@ void scale_table(const std::array<uint8_t, 64>& base, int percentage, std::array
 // The quantiser step of natural position k is looked up by k's zigzag position.
 float step_of(const std::array<uint8_t, 64>& table, size_t k) { return table[dct_zigzag[k]]; }
 
-// One 8-point pass of the Arai-Agui-Nakajima forward DCT, in place.
-inline void fdct_pass(float* d, int step)
+// One 8-point pass of the Arai-Agui-Nakajima forward DCT, in place. T is a
+// float or a vector of floats: each lane runs the same operations in the
+// same order, so a lane of the vector gives the bits the float gives.
+template <typename T>
+inline void fdct_pass(T* d, int step)
 {
-    float tmp0 = d[0 * step] + d[7 * step];
-    float tmp7 = d[0 * step] - d[7 * step];
-    float tmp1 = d[1 * step] + d[6 * step];
-    float tmp6 = d[1 * step] - d[6 * step];
-    float tmp2 = d[2 * step] + d[5 * step];
-    float tmp5 = d[2 * step] - d[5 * step];
-    float tmp3 = d[3 * step] + d[4 * step];
-    float tmp4 = d[3 * step] - d[4 * step];
+    T tmp0 = d[0 * step] + d[7 * step];
+    T tmp7 = d[0 * step] - d[7 * step];
+    T tmp1 = d[1 * step] + d[6 * step];
+    T tmp6 = d[1 * step] - d[6 * step];
+    T tmp2 = d[2 * step] + d[5 * step];
+    T tmp5 = d[2 * step] - d[5 * step];
+    T tmp3 = d[3 * step] + d[4 * step];
+    T tmp4 = d[3 * step] - d[4 * step];
 
-    float tmp10 = tmp0 + tmp3;
-    float tmp13 = tmp0 - tmp3;
-    float tmp11 = tmp1 + tmp2;
-    float tmp12 = tmp1 - tmp2;
+    T tmp10 = tmp0 + tmp3;
+    T tmp13 = tmp0 - tmp3;
+    T tmp11 = tmp1 + tmp2;
+    T tmp12 = tmp1 - tmp2;
     d[0 * step] = tmp10 + tmp11;
     d[4 * step] = tmp10 - tmp11;
-    float z1 = (tmp12 + tmp13) * 0.707106781f;
+    T z1 = (tmp12 + tmp13) * 0.707106781f;
     d[2 * step] = tmp13 + z1;
     d[6 * step] = tmp13 - z1;
 
     tmp10 = tmp4 + tmp5;
     tmp11 = tmp5 + tmp6;
     tmp12 = tmp6 + tmp7;
-    float z5 = (tmp10 - tmp12) * 0.382683433f;
-    float z2 = 0.541196100f * tmp10 + z5;
-    float z4 = 1.306562965f * tmp12 + z5;
-    float z3 = tmp11 * 0.707106781f;
-    float z11 = tmp7 + z3;
-    float z13 = tmp7 - z3;
+    T z5 = (tmp10 - tmp12) * 0.382683433f;
+    T z2 = 0.541196100f * tmp10 + z5;
+    T z4 = 1.306562965f * tmp12 + z5;
+    T z3 = tmp11 * 0.707106781f;
+    T z11 = tmp7 + z3;
+    T z13 = tmp7 - z3;
     d[5 * step] = z13 + z2;
     d[3 * step] = z13 - z2;
     d[1 * step] = z11 + z4;
@@ -170,22 +173,22 @@ bool plane_fits(int width, int height, size_t plane_size)
 
 // Writes one block's bytes at out and returns the end of what it wrote
 // (at most 64 bytes).
-uint8_t* write_block(uint8_t* out, const std::array<int8_t, 64>& zigzag_bytes)
+uint8_t* write_block(uint8_t* out, const int8_t* zigzag_bytes)
 {
     // The last non-zero byte, eight at a time (most blocks end early).
     int last = 0;
     for (int word = 7; word >= 0; --word) {
         uint64_t bits = 0;
-        std::memcpy(&bits, zigzag_bytes.data() + word * 8, 8);
+        std::memcpy(&bits, zigzag_bytes + word * 8, 8);
         if (bits != 0) {
             int byte = 7;
-            while (zigzag_bytes[static_cast<size_t>(word * 8 + byte)] == 0)
+            while (zigzag_bytes[word * 8 + byte] == 0)
                 --byte;
             last = word * 8 + byte;
             break;
         }
     }
-    std::memcpy(out, zigzag_bytes.data(), static_cast<size_t>(last) + 1);
+    std::memcpy(out, zigzag_bytes, static_cast<size_t>(last) + 1);
     out += last + 1;
     if (last < 63)
         *out++ = dct_end_byte;
@@ -245,12 +248,6 @@ namespace {
 
 // Eight transforms side by side (d[point * 8 + lane]), so that each line of
 // arithmetic runs over eight lanes at once.
-inline void fdct_lanes(float* d)
-{
-    for (int lane = 0; lane < 8; ++lane)
-        fdct_pass(d + lane, 8);
-}
-
 inline void idct_lanes(const float* in, float* out)
 {
     for (int lane = 0; lane < 8; ++lane)
@@ -268,22 +265,62 @@ inline void transpose(const float* in, float* out)
 
 namespace {
 
+using Lanes = float __attribute__((vector_size(32)));
+using IntLanes = int32_t __attribute__((vector_size(32)));
+using ByteLanes = int8_t __attribute__((vector_size(8)));
+using ShortLanes = int16_t __attribute__((vector_size(16)));
+
+// rows[i][j] to out[j][i].
+inline void transpose_lanes(const Lanes* rows, Lanes* out)
+{
+    Lanes t[8], s[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shufflevector(rows[i], rows[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[i + 1] = __builtin_shufflevector(rows[i], rows[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        s[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        s[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        s[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        s[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int j = 0; j < 4; ++j) {
+        out[j] = __builtin_shufflevector(s[j], s[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        out[j + 4] = __builtin_shufflevector(s[j], s[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
 // Rows first, then columns, as the reference transform runs: in float the
 // order of the passes shows in the last bit, and now and then in a coefficient.
+// Each pass runs the eight lines of the block as the eight lanes of a vector.
+// Inlined into each build of its callers, so each gets its own instructions.
+__attribute__((always_inline)) inline void forward_block_lanes(const int8_t* samples, int stride,
+                                                               const float* divisors, int* out)
+{
+    Lanes rows[8], work[8];
+    for (int row = 0; row < 8; ++row) {
+        ByteLanes bytes;
+        std::memcpy(&bytes, samples + row * stride, sizeof bytes);
+        // Through 16 bits: straight to 32 the compiler widens byte by byte.
+        rows[row] = __builtin_convertvector(__builtin_convertvector(__builtin_convertvector(bytes, ShortLanes), IntLanes),
+                                            Lanes);
+    }
+    transpose_lanes(rows, work); // each row in one lane: work[col][row]
+    fdct_pass(work, 1);          // rows: work[u][row]
+    transpose_lanes(work, rows);
+    fdct_pass(rows, 1); // columns: rows[v][u], the natural order
+    for (int v = 0; v < 8; ++v) {
+        Lanes divisor;
+        std::memcpy(&divisor, divisors + v * 8, sizeof divisor);
+        IntLanes q = __builtin_convertvector(rows[v] * divisor + 16384.5f, IntLanes) - 16384;
+        std::memcpy(out + v * 8, &q, sizeof q);
+    }
+}
+
 TAMBLO_VECTOR_CLONES
 void forward_block_natural(const int8_t* samples, int stride, const float* divisors, int* out)
 {
-    alignas(32) std::array<float, 64> work {};
-    alignas(32) std::array<float, 64> turned {};
-    // Each row in one lane: work[col * 8 + row].
-    for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col)
-            work[static_cast<size_t>(col * 8 + row)] = samples[row * stride + col];
-    fdct_lanes(work.data()); // rows: work[u * 8 + row]
-    transpose(work.data(), turned.data());
-    fdct_lanes(turned.data()); // columns: turned[v * 8 + u], the natural order
-    for (size_t k = 0; k < 64; ++k)
-        out[k] = static_cast<int>(turned[k] * divisors[k] + 16384.5f) - 16384;
+    forward_block_lanes(samples, stride, divisors, out);
 }
 
 TAMBLO_VECTOR_CLONES
@@ -305,21 +342,139 @@ void inverse_block_natural(const int* coefficients, const float* dequant, int32_
     }
 }
 
-TAMBLO_VECTOR_CLONES
-void code_block_bytes(const int8_t* samples, int stride, const float* divisors, int8_t* zigzag_bytes,
-                      int8_t* side_bytes)
+using Shorts16 = int16_t __attribute__((vector_size(32)));
+using Shorts32 = int16_t __attribute__((vector_size(64)));
+using Bytes32 = int8_t __attribute__((vector_size(32)));
+
+// natural_of_zigzag as shuffle indices into the 64 natural coefficients.
+#define TAMBLO_ZIGZAG_LOW 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, \
+                          20, 13, 6, 7, 14, 21, 28
+#define TAMBLO_ZIGZAG_HIGH 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, \
+                           46, 53, 60, 61, 54, 47, 55, 62, 63
+
+// The bytes of one block from its 64 natural-order coefficients.
+__attribute__((always_inline)) inline void zigzag_block_bytes(const std::array<int, 64>& natural,
+                                                               int8_t* zigzag_bytes, int8_t* side_bytes)
 {
-    alignas(32) std::array<int, 64> natural {};
-    forward_block_natural(samples, stride, divisors, natural.data());
-    alignas(32) std::array<int8_t, 64> clamped {};
-    for (size_t k = 0; k < 64; ++k)
-        clamped[k] = static_cast<int8_t>(std::clamp(natural[k], -126, 127));
-    for (size_t z = 0; z < 64; ++z)
-        zigzag_bytes[z] = clamped[natural_of_zigzag[z]];
+    // Clamped as whole rows, put in zigzag order by two shuffles of all 64.
+    ShortLanes rows[8];
+    for (int v = 0; v < 8; ++v) {
+        IntLanes q;
+        std::memcpy(&q, natural.data() + v * 8, sizeof q);
+        q = q < -126 ? -126 : q;
+        q = q > 127 ? 127 : q;
+        rows[v] = __builtin_convertvector(q, ShortLanes);
+    }
+    Shorts16 pairs[4];
+    for (int i = 0; i < 4; ++i)
+        pairs[i] = __builtin_shufflevector(rows[2 * i], rows[2 * i + 1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    Shorts32 top = __builtin_shufflevector(pairs[0], pairs[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    Shorts32 bottom = __builtin_shufflevector(pairs[2], pairs[3], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                              16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    Bytes32 low = __builtin_convertvector(__builtin_shufflevector(top, bottom, TAMBLO_ZIGZAG_LOW), Bytes32);
+    Bytes32 high = __builtin_convertvector(__builtin_shufflevector(top, bottom, TAMBLO_ZIGZAG_HIGH), Bytes32);
+    std::memcpy(zigzag_bytes, &low, sizeof low);
+    std::memcpy(zigzag_bytes + 32, &high, sizeof high);
     // Zigzag 0, 1 and 2 are natural 0, 1 and 8.
     dct_split_low_coefficient(natural[0], zigzag_bytes[0], side_bytes[0]);
     dct_split_low_coefficient(natural[1], zigzag_bytes[1], side_bytes[1]);
     dct_split_low_coefficient(natural[8], zigzag_bytes[2], side_bytes[2]);
+}
+
+using PairLanes = float __attribute__((vector_size(64)));
+using PairIntLanes = int32_t __attribute__((vector_size(64)));
+using PairShortLanes = int16_t __attribute__((vector_size(32)));
+using PairByteLanes = int8_t __attribute__((vector_size(16)));
+
+// transpose_lanes in each half of the vectors: two blocks side by side.
+inline void transpose_pair_lanes(const PairLanes* rows, PairLanes* out)
+{
+    PairLanes t[8], s[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shufflevector(rows[i], rows[i + 1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        t[i + 1] =
+            __builtin_shufflevector(rows[i], rows[i + 1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        s[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        s[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        s[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        s[i + 3] =
+            __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    }
+    for (int j = 0; j < 4; ++j) {
+        out[j] = __builtin_shufflevector(s[j], s[j + 4], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+        out[j + 4] = __builtin_shufflevector(s[j], s[j + 4], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+    }
+}
+
+// forward_block_lanes of two neighbouring blocks at once, the left one in
+// the low half of each vector: every lane runs the same operations.
+__attribute__((always_inline)) inline void forward_pair_lanes(const int8_t* samples, int stride, const float* divisors,
+                                                               int* left, int* right)
+{
+    PairLanes rows[8], work[8];
+    for (int row = 0; row < 8; ++row) {
+        PairByteLanes bytes;
+        std::memcpy(&bytes, samples + row * stride, sizeof bytes);
+        rows[row] = __builtin_convertvector(
+            __builtin_convertvector(__builtin_convertvector(bytes, PairShortLanes), PairIntLanes), PairLanes);
+    }
+    transpose_pair_lanes(rows, work);
+    fdct_pass(work, 1);
+    transpose_pair_lanes(work, rows);
+    fdct_pass(rows, 1);
+    for (int v = 0; v < 8; ++v) {
+        Lanes divisor;
+        std::memcpy(&divisor, divisors + v * 8, sizeof divisor);
+        PairLanes both = __builtin_shufflevector(divisor, divisor, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+        PairIntLanes q = __builtin_convertvector(rows[v] * both + 16384.5f, PairIntLanes) - 16384;
+        std::memcpy(left + v * 8, &q, 8 * sizeof(int));
+        std::memcpy(right + v * 8, reinterpret_cast<const int*>(&q) + 8, 8 * sizeof(int));
+    }
+}
+
+__attribute__((always_inline)) inline void code_block_bytes(const int8_t* samples, int stride, const float* divisors,
+                                                             int8_t* zigzag_bytes, int8_t* side_bytes)
+{
+    alignas(32) std::array<int, 64> natural;
+    forward_block_lanes(samples, stride, divisors, natural.data());
+    zigzag_block_bytes(natural, zigzag_bytes, side_bytes);
+}
+
+// Every block of a plane, rows of blocks top to bottom: 64 zigzag bytes and
+// 3 side bytes each.
+TAMBLO_WIDE_VECTOR_CLONES
+void code_plane_blocks(const int8_t* plane, int width, int height, const float* divisors, int8_t* coefficients,
+                       int8_t* side)
+{
+    alignas(64) std::array<int, 64> left, right;
+    for (int by = 0; by < height; by += 8) {
+        const int8_t* row = plane + static_cast<size_t>(by) * width;
+        int bx = 0;
+        for (; bx + 16 <= width; bx += 16, coefficients += 128, side += 6) {
+            forward_pair_lanes(row + bx, width, divisors, left.data(), right.data());
+            zigzag_block_bytes(left, coefficients, side);
+            zigzag_block_bytes(right, coefficients + 64, side + 3);
+        }
+        for (; bx < width; bx += 8, coefficients += 64, side += 3)
+            code_block_bytes(row + bx, width, divisors, coefficients, side);
+    }
+}
+
+// changed[block]: 1 when some coefficient byte of the block moved by more
+// than threshold from the reference, else 0.
+TAMBLO_VECTOR_CLONES
+void mark_changed_blocks(const int8_t* coefficients, const int8_t* reference, size_t blocks, int threshold,
+                         uint8_t* changed)
+{
+    for (size_t block = 0; block < blocks; ++block, coefficients += 64, reference += 64) {
+        int moved = 0;
+        for (int i = 0; i < 64; ++i)
+            moved |= std::abs(coefficients[i] - reference[i]) > threshold;
+        changed[block] = static_cast<uint8_t>(moved);
+    }
 }
 
 } // namespace
@@ -338,13 +493,6 @@ void Cdct_codec::inverse_block(const std::array<int, 64>& coefficients, bool chr
                           stride);
 }
 
-void Cdct_codec::code_block(const int8_t* samples, int stride, bool chroma, std::array<int8_t, 64>& zigzag_bytes,
-                            std::array<int8_t, 3>& side_bytes) const
-{
-    code_block_bytes(samples, stride, chroma ? chroma_divisors_.data() : luma_divisors_.data(),
-                     zigzag_bytes.data(), side_bytes.data());
-}
-
 int Cdct_codec::dct_encode_frame(int width, int height, std::span<const int8_t> plane, std::vector<uint8_t>& output,
                                  std::span<int8_t> reference_store, std::vector<uint8_t>& side_output, int& side_len,
                                  bool chroma) const
@@ -356,24 +504,22 @@ int Cdct_codec::dct_encode_frame(int width, int height, std::span<const int8_t> 
         return -1;
     }
     size_t blocks = static_cast<size_t>(width / 8) * static_cast<size_t>(height / 8);
-    output.resize(blocks * 64);
     side_output.resize(blocks * 3);
-    uint8_t* out = output.data();
-    uint8_t* side = side_output.data();
-    std::array<int8_t, 64> zigzag_bytes {};
-    std::array<int8_t, 3> side_bytes {};
-    size_t block = 0;
-    for (int by = 0; by < height; by += 8) {
-        for (int bx = 0; bx < width; bx += 8, ++block) {
-            code_block(plane.data() + static_cast<size_t>(by) * width + bx, width, chroma, zigzag_bytes, side_bytes);
-            std::memcpy(reference_store.data() + block * 64, zigzag_bytes.data(), 64);
-            out = write_block(out, zigzag_bytes);
-            std::memcpy(side, side_bytes.data(), 3);
-            side += 3;
-        }
-    }
-    output.resize(static_cast<size_t>(out - output.data()));
+    int8_t* side = reinterpret_cast<int8_t*>(side_output.data());
+    code_plane_blocks(plane.data(), width, height, chroma ? chroma_divisors_.data() : luma_divisors_.data(),
+                      reference_store.data(), side);
     side_len = static_cast<int>(side_output.size());
+    return dct_write_coded_blocks(reference_store.first(blocks * 64), output);
+}
+
+int dct_write_coded_blocks(std::span<const int8_t> coefficients, std::vector<uint8_t>& output)
+{
+    size_t blocks = coefficients.size() / 64;
+    output.resize(blocks * 64);
+    uint8_t* out = output.data();
+    for (size_t block = 0; block < blocks; ++block)
+        out = write_block(out, coefficients.data() + block * 64);
+    output.resize(static_cast<size_t>(out - output.data()));
     return static_cast<int>(output.size());
 }
 
@@ -384,7 +530,7 @@ int Cdct_codec::dct_encode_changed_blocks(int width, int height, std::span<uint8
                                           std::vector<uint8_t>& output, int& output_len,
                                           std::vector<uint8_t>& side_output, int& side_len,
                                           std::span<int8_t> new_coefficients, std::span<int8_t> new_side,
-                                          bool chroma) const
+                                          bool chroma, int max_percent) const
 {
     output.clear();
     side_output.clear();
@@ -396,34 +542,35 @@ int Cdct_codec::dct_encode_changed_blocks(int width, int height, std::span<uint8
     if (changed_map.size() < blocks || reference_coefficients.size() < blocks * 64 ||
         reference_side.size() < blocks * 3 || new_coefficients.size() < blocks * 64 || new_side.size() < blocks * 3)
         return -1;
-    std::array<int8_t, 64> zigzag_bytes {};
-    std::array<int8_t, 3> side_bytes {};
+    code_plane_blocks(plane.data(), width, height, chroma ? chroma_divisors_.data() : luma_divisors_.data(),
+                      new_coefficients.data(), new_side.data());
+    mark_changed_blocks(new_coefficients.data(), reference_coefficients.data(), blocks, threshold,
+                        changed_map.data());
+    const size_t changed_blocks = static_cast<size_t>(std::count(changed_map.begin(), changed_map.begin() + blocks, 1));
+    const int percent = static_cast<int>(changed_blocks * 100 / blocks);
+    if (percent > max_percent)
+        return percent;
+    // Room for every changed block at its longest, cut to what was written.
+    output.resize(changed_blocks * 66);
+    side_output.reserve(changed_blocks * 3);
+    size_t at = 0;
     size_t block = 0;
-    size_t changed = 0;
     for (int by = 0; by < height; by += 8) {
         for (int bx = 0; bx < width; bx += 8, ++block) {
-            code_block(plane.data() + static_cast<size_t>(by) * width + bx, width, chroma, zigzag_bytes, side_bytes);
-            const int8_t* reference = reference_coefficients.data() + block * 64;
-            bool is_changed = false;
-            for (size_t i = 0; i < 64 && !is_changed; ++i)
-                is_changed = std::abs(zigzag_bytes[i] - reference[i]) > threshold;
-            changed_map[block] = is_changed ? 1 : 0;
-            std::copy(zigzag_bytes.begin(), zigzag_bytes.end(), new_coefficients.begin() + block * 64);
-            std::copy(side_bytes.begin(), side_bytes.end(), new_side.begin() + block * 3);
-            if (!is_changed)
+            if (!changed_map[block])
                 continue;
-            ++changed;
-            size_t at = output.size();
-            output.resize(at + 66);
             output[at] = static_cast<uint8_t>(by / 8);
             output[at + 1] = static_cast<uint8_t>(bx / 8);
-            output.resize(static_cast<size_t>(write_block(output.data() + at + 2, zigzag_bytes) - output.data()));
-            side_output.insert(side_output.end(), side_bytes.begin(), side_bytes.end());
+            at = static_cast<size_t>(write_block(output.data() + at + 2, new_coefficients.data() + block * 64) -
+                                     output.data());
+            const int8_t* side_bytes = new_side.data() + block * 3;
+            side_output.insert(side_output.end(), side_bytes, side_bytes + 3);
         }
     }
+    output.resize(at);
     output_len = static_cast<int>(output.size());
     side_len = static_cast<int>(side_output.size());
-    return static_cast<int>(changed * 100 / blocks);
+    return percent;
 }
 
 int Cdct_codec::read_block(std::span<const uint8_t> stream, size_t& pos, std::span<const uint8_t> side,
@@ -514,13 +661,27 @@ void luma_plane(const uint8_t* __restrict rgb, int8_t* __restrict y, size_t pixe
 inline int u_of(const uint8_t* p) { return (5000 * p[2] - 1687 * p[0] - 3313 * p[1]) / 10000; }
 inline int v_of(const uint8_t* p) { return (5000 * p[0] - 4187 * p[1] - 813 * p[2]) / 10000; }
 
-// Every second pixel of one row.
+// Every second pixel of one row. The colours are gathered first, a piece
+// at a time, so that the arithmetic runs over plain arrays: over pixels six
+// bytes apart it was most of the colour conversion's time.
 TAMBLO_VECTOR_CLONES
 void chroma_row(const uint8_t* __restrict row, int8_t* __restrict u, int8_t* __restrict v, size_t samples)
 {
-    for (size_t j = 0; j < samples; ++j) {
-        u[j] = static_cast<int8_t>(u_of(row + j * 6));
-        v[j] = static_cast<int8_t>(v_of(row + j * 6));
+    constexpr size_t piece = 128;
+    alignas(32) uint8_t red[piece], green[piece], blue[piece];
+    for (size_t start = 0; start < samples; start += piece) {
+        const size_t n = std::min(piece, samples - start);
+        const uint8_t* p = row + start * 6;
+        for (size_t j = 0; j < n; ++j) {
+            red[j] = p[j * 6];
+            green[j] = p[j * 6 + 1];
+            blue[j] = p[j * 6 + 2];
+        }
+        for (size_t j = 0; j < n; ++j) {
+            const uint8_t pixel[3] = { red[j], green[j], blue[j] };
+            u[start + j] = static_cast<int8_t>(u_of(pixel));
+            v[start + j] = static_cast<int8_t>(v_of(pixel));
+        }
     }
 }
 

@@ -55,13 +55,14 @@ public:
     // than threshold in some byte, each behind its block row and column byte.
     // changed_map (one byte per block) marks the coded blocks; every block's new
     // coefficients and side bytes go to the new stores. Returns the percentage
-    // of changed blocks, or -1 when the sizes do not fit.
+    // of changed blocks, or -1 when the sizes do not fit. Past max_percent
+    // the output stays empty: such a frame goes as a key frame.
     int dct_encode_changed_blocks(int width, int height, std::span<uint8_t> changed_map, std::span<const int8_t> plane,
                                   std::span<const int8_t> reference_coefficients,
                                   std::span<const int8_t> reference_side, int threshold, std::vector<uint8_t>& output,
                                   int& output_len, std::vector<uint8_t>& side_output, int& side_len,
-                                  std::span<int8_t> new_coefficients, std::span<int8_t> new_side,
-                                  bool chroma) const;
+                                  std::span<int8_t> new_coefficients, std::span<int8_t> new_side, bool chroma,
+                                  int max_percent = 100) const;
 
     // Decodes into plane (decoded sample - 128). A key frame fills every block;
     // a delta frame replaces only the listed blocks. Streams that end early or
@@ -80,8 +81,6 @@ public:
     void inverse_block(const std::array<int, 64>& coefficients, bool chroma, int32_t* samples, int stride) const;
 
 private:
-    void code_block(const int8_t* samples, int stride, bool chroma, std::array<int8_t, 64>& zigzag_bytes,
-                    std::array<int8_t, 3>& side_bytes) const;
     // Reads one block's bytes at pos (moved past them); -1 when the stream ends early.
     int read_block(std::span<const uint8_t> stream, size_t& pos, std::span<const uint8_t> side, size_t side_pos,
                    std::array<int, 64>& coefficients) const;
@@ -97,6 +96,10 @@ private:
     std::array<float, 64> luma_dequant_ {};
     std::array<float, 64> chroma_dequant_ {};
 };
+
+// The stream of blocks already coded (64 zigzag coefficient bytes each, as
+// the coefficient stores hold them), replacing output; returns its length.
+int dct_write_coded_blocks(std::span<const int8_t> coefficients, std::vector<uint8_t>& output);
 
 // Colour conversion of a W x H frame of 3-byte pixels in storage order R, G, B.
 // y_plane: Y - 128 as signed bytes; u_full, v_full: full-size chroma values.

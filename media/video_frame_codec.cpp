@@ -1,5 +1,7 @@
 #include "media/video_frame_codec.h"
 
+#include "core/zlib_pack.h"
+
 #include <algorithm>
 #include <zlib.h>
 
@@ -55,8 +57,9 @@ void VideoFrameEncoder::resize(int size_index)
     key_frame_counter_ = first_key_frame_counter;
 }
 
-bool VideoFrameEncoder::try_delta(CodedVideoFrame& out)
+bool VideoFrameEncoder::try_delta(CodedVideoFrame& out, bool& luma_coded)
 {
+    luma_coded = false;
     for (size_t p = 0; p < planes_.size(); ++p) {
         PlaneGeometry g = plane_geometry(size_, p);
         PlaneState& s = planes_[p];
@@ -65,24 +68,37 @@ bool VideoFrameEncoder::try_delta(CodedVideoFrame& out)
         int percent = codec_.dct_encode_changed_blocks(g.width, g.height, s.changed_map, s.samples,
                                                        s.reference_coefficients, s.reference_side, change_threshold,
                                                        out.streams[p], out_len, out.streams[p + 3], side_len,
-                                                       s.new_coefficients, s.new_side, g.chroma);
+                                                       s.new_coefficients, s.new_side, g.chroma,
+                                                       p == 0 ? max_changed_percent : 100);
+        if (p == 0)
+            luma_coded = percent >= 0;
         if (p == 0 && (percent < 0 || percent > max_changed_percent))
             return false;
     }
     return true;
 }
 
-void VideoFrameEncoder::code_key(CodedVideoFrame& out, int quality, std::span<const uint8_t> rgb)
+void VideoFrameEncoder::code_key(CodedVideoFrame& out, int quality, std::span<const uint8_t> rgb, bool luma_coded)
 {
     key_frame_picture_.assign(rgb.begin(), rgb.end());
+    int tried_quality = codec_.quality();
     codec_.dct_codec_set_quality(quality);
     for (size_t p = 0; p < planes_.size(); ++p) {
         PlaneGeometry g = plane_geometry(size_, p);
         PlaneState& s = planes_[p];
+        std::vector<uint8_t>& side = out.streams[p + 3];
+        // A scene cut has had its luma coded at this quality by the delta
+        // try: those are the key frame's coefficients.
+        if (p == 0 && luma_coded && codec_.quality() == tried_quality) {
+            s.reference_coefficients.swap(s.new_coefficients);
+            s.reference_side.swap(s.new_side);
+            dct_write_coded_blocks(s.reference_coefficients, out.streams[p]);
+            side.assign(s.reference_side.begin(), s.reference_side.end());
+            continue;
+        }
         int side_len = 0;
-        codec_.dct_encode_frame(g.width, g.height, s.samples, out.streams[p], s.reference_coefficients,
-                                out.streams[p + 3], side_len, g.chroma);
-        const std::vector<uint8_t>& side = out.streams[p + 3];
+        codec_.dct_encode_frame(g.width, g.height, s.samples, out.streams[p], s.reference_coefficients, side, side_len,
+                                g.chroma);
         std::transform(side.begin(), side.end(), s.reference_side.begin(),
                        [](uint8_t b) { return static_cast<int8_t>(b); });
     }
@@ -104,11 +120,12 @@ int VideoFrameEncoder::encode(int size_index, int quality, std::span<const uint8
                           planes_[2].samples);
 
     out.size_index = size_index;
-    if (key_frame_counter_ <= max_delta_counter && try_delta(out)) {
+    bool luma_coded = false;
+    if (key_frame_counter_ <= max_delta_counter && try_delta(out, luma_coded)) {
         ++key_frame_counter_;
         out.frame_kind = video_frame_kind_delta;
     } else {
-        code_key(out, quality, rgb);
+        code_key(out, quality, rgb, luma_coded);
         out.frame_kind = video_frame_kind_key;
     }
     // The frame carries the quality its key frame was coded with.
@@ -116,36 +133,17 @@ int VideoFrameEncoder::encode(int size_index, int quality, std::span<const uint8
     return 0;
 }
 
-VideoStreamPacker::VideoStreamPacker()
-{
-    if (deflateInit(&stream_, Z_BEST_SPEED) == Z_OK)
-        ready_ = true;
-}
-
-VideoStreamPacker::~VideoStreamPacker()
-{
-    if (ready_)
-        deflateEnd(&stream_);
-}
-
 int VideoStreamPacker::pack(const CodedVideoFrame& frame, std::array<std::vector<uint8_t>, video_stream_count>& out)
 {
-    if (!ready_)
-        return -1;
     for (size_t i = 0; i < video_stream_count; ++i) {
         const std::vector<uint8_t>& raw = frame.streams[i];
         std::vector<uint8_t>& packed = out[i];
         packed.clear();
-        if (deflateReset(&stream_) != Z_OK)
+        // A stream that does not fit into the send buffer's capacity fails.
+        int n = zlib_pack(raw.data(), raw.size(), scratch_.data(), video_send_capacity[i], zlib_pack_fastest);
+        if (n < 0)
             return -1;
-        stream_.next_in = const_cast<Bytef*>(raw.data());
-        stream_.avail_in = static_cast<uInt>(raw.size());
-        stream_.next_out = scratch_.data();
-        stream_.avail_out = static_cast<uInt>(video_send_capacity[i]);
-        // Z_STREAM_END only when everything fitted into the send buffer's capacity.
-        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END)
-            return -1;
-        packed.assign(scratch_.data(), scratch_.data() + stream_.total_out);
+        packed.assign(scratch_.data(), scratch_.data() + n);
     }
     return 0;
 }

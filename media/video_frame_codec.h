@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <vector>
-#include <zlib.h>
 
 inline constexpr int video_frame_kind_delta = 0;
 inline constexpr int video_frame_kind_key = 1;
@@ -70,8 +69,9 @@ private:
         std::vector<uint8_t> changed_map;
     };
     void resize(int size_index);
-    bool try_delta(CodedVideoFrame& out);
-    void code_key(CodedVideoFrame& out, int quality, std::span<const uint8_t> rgb);
+    // luma_coded: the luma plane's new stores hold this frame's coefficients.
+    bool try_delta(CodedVideoFrame& out, bool& luma_coded);
+    void code_key(CodedVideoFrame& out, int quality, std::span<const uint8_t> rgb, bool luma_coded);
 
     Cdct_codec codec_;
     int size_index_ = -1;
@@ -81,21 +81,14 @@ private:
     std::vector<uint8_t> key_frame_picture_;
 };
 
-// zlib-compresses the six streams, each into at most its send buffer's
-// capacity; one deflate state serves every frame.
+// zlib-compresses the six streams (zlib format, at the fastest level), each
+// into at most its send buffer's capacity.
 class VideoStreamPacker {
 public:
-    VideoStreamPacker();
-    ~VideoStreamPacker();
-    VideoStreamPacker(const VideoStreamPacker&) = delete;
-    VideoStreamPacker& operator=(const VideoStreamPacker&) = delete;
-
     // Returns 0, or -1 when a stream does not fit (out is then incomplete).
     int pack(const CodedVideoFrame& frame, std::array<std::vector<uint8_t>, video_stream_count>& out);
 
 private:
-    z_stream stream_ {};
-    bool ready_ = false;
     std::vector<uint8_t> scratch_ = std::vector<uint8_t>(video_send_capacity[0]);
 };
 

@@ -1,6 +1,7 @@
 #include "media/voice_codec.h"
 
 #include "core/dbg_log.h"
+#include "core/zlib_pack.h"
 
 #include <cmath>
 #include <vector>
@@ -132,12 +133,10 @@ int audio_decode_block(const uint8_t* coded, size_t coded_len, uint8_t* samples,
 
 int z_compress_talk_data(const uint8_t* data, size_t len, uint8_t* out, size_t out_cap)
 {
-    uLongf out_len = static_cast<uLongf>(out_cap);
-    if (compress(out, &out_len, data, static_cast<uLong>(len)) != Z_OK) {
+    int out_len = zlib_pack(data, len, out, out_cap, zlib_pack_default);
+    if (out_len < 0)
         dbg_log("compress failed in send_talk_data.\n");
-        return -1;
-    }
-    return static_cast<int>(out_len);
+    return out_len;
 }
 
 int z_uncompress_talk_data(const uint8_t* data, size_t len, uint8_t* out, size_t* out_len)

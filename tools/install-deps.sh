@@ -19,6 +19,8 @@ packages=(
   fonts-wqy-microhei
   # libraries
   zlib1g-dev libasio-dev
+  # zlib-format streams of the video and voice codecs, written fast
+  libdeflate-dev
   # JPEG and GIF writing, screen capture
   libjpeg62-turbo-dev libgif-dev libx11-dev libxext-dev
   # sharing: damage notices, cursor and regions, input injection; a window manager for the window-list tests

@@ -57,6 +57,8 @@ TEST_F(HeadReaderTest, ReadsHeadAndUnscramblesTheBody)
     EXPECT_EQ(head_.number, 1000);
     EXPECT_EQ(head_.length, 0);
     EXPECT_EQ(buffer_[wire_head_len], '\0') << "the previous body is cleared";
+    for (size_t i = wire_head_len; i < buffer_.size(); ++i)
+        ASSERT_EQ(buffer_[i], '\0') << "the previous body is cleared, at " << i;
 }
 
 TEST_F(HeadReaderTest, MalformedHeadIsLoggedWithItsPositionAndSkippedWithOneRead)

@@ -100,11 +100,14 @@ TEST(Scramble, LengthBelowOneChangesNothing)
 
 TEST(Scramble, BlockwiseXorMatchesTheKeyByteForByteAtEveryLengthAndOffset)
 {
-    std::vector<unsigned char> buffer(4000);
+    // Every placement in a cache line, lengths on both sides of block and
+    // key boundaries, the largest body a loop takes and bodies longer still.
+    std::vector<unsigned char> buffer(20000);
     for (size_t i = 0; i < buffer.size(); ++i)
         buffer[i] = static_cast<unsigned char>(i * 131 + 7);
-    for (int offset : { 0, 1, 3, 17 }) {
-        for (int length : { 1, 22, 23, 24, 63, 64, 65, 1471, 1472, 1473, 2944, 3000 }) {
+    for (int offset = 0; offset < 64; ++offset) {
+        for (int length : { 1, 22, 23, 24, 63, 64, 65, 127, 128, 129, 200, 1471, 1472, 1473, 2944, 3000, 8172, 8831,
+                            8832, 8833, 8900, 17664, 17665, 19000 }) {
             std::vector<unsigned char> work = buffer;
             EXPECT_EQ(scramble_message_body(work.data() + offset, length), 0);
             for (int i = 0; i < static_cast<int>(work.size()); ++i) {

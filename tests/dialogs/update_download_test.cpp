@@ -13,10 +13,12 @@
 #include "tests/support/server_process.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/update_package.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -128,13 +131,19 @@ protected:
         target_.authority = "127.0.0.1:" + std::to_string(port);
     }
 
-    // A web host that sends the package's first stalled_part_bytes and then
-    // nothing while the connection stays open; the whole package's bytes.
+    // A web host that sends the package's signature, then the package's first
+    // stalled_part_bytes and then nothing while the connection stays open;
+    // the whole package's bytes.
     static constexpr int64_t stalled_part_bytes = 100000;
     std::string serve_part_then_stall(std::unique_ptr<ChildProcess>& server)
     {
         fs::path replies = fs::path(home_.root()) / "replies";
         std::string package = bytes_of(packages().good);
+        const std::string signature_file = home_.root() + "/stalled.sig";
+        EXPECT_TRUE(packages().key->sign(packages().good, signature_file));
+        const std::string signature = bytes_of(signature_file);
+        put(replies / "tamblo_install.deb.sig",
+            "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(signature.size()) + "\r\n\r\n" + signature);
         put(replies / "tamblo_install.deb", "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size()) + "\r\n\r\n"
                                                 + package.substr(0, stalled_part_bytes));
         put(replies / "tamblo_install.deb.stall", "");
@@ -295,8 +304,9 @@ TEST_F(UpdateDownloadTest, OddRepliesAreRefusedAndTheRequestIsPlain)
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(boxes_.texts().empty());
             EXPECT_TRUE(bytes_of(update_final_path(target_)) == package);
-            EXPECT_EQ(bytes_of(log), "GET /home/release/tamblo_install.deb HTTP/1.0\r\nHost: " + target_.authority
-                          + "\r\n\r\nGET /home/release/tamblo_install.deb.sig HTTP/1.0\r\nHost: " + target_.authority
+            // The signature first: the package is checked against it as it arrives.
+            EXPECT_EQ(bytes_of(log), "GET /home/release/tamblo_install.deb.sig HTTP/1.0\r\nHost: " + target_.authority
+                          + "\r\n\r\nGET /home/release/tamblo_install.deb HTTP/1.0\r\nHost: " + target_.authority
                           + "\r\n\r\n");
         } else {
             EXPECT_EQ(result, -1);
@@ -323,6 +333,49 @@ TEST_F(UpdateDownloadTest, CancelLeavesOnlyThePart)
     EXPECT_EQ(bytes_of(update_part_path(target_)), package.substr(0, stalled_part_bytes));
     EXPECT_FALSE(file_exists(update_final_path(target_)));
     EXPECT_EQ(progress_.cancel.load(), 0);
+}
+
+// The ids of this process's children running program (their command name).
+std::vector<int> children_running(const std::string& program)
+{
+    std::vector<int> found;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
+        std::string stat = bytes_of((entry.path() / "stat").string());
+        // "pid (comm) state ppid ...": the name ends at the last ')'.
+        size_t open = stat.find('(');
+        size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        int state_and_parent = 0;
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &state_and_parent) == 2 &&
+            state_and_parent == ::getpid() && stat.substr(open + 1, close - open - 1) == program)
+            found.push_back(std::stoi(stat.substr(0, open)));
+    }
+    return found;
+}
+
+// gpgv reads the package while it downloads, not after it: with the web
+// host stalled halfway it is already running on what came, and a cancel
+// ends it with the download.
+TEST_F(UpdateDownloadTest, TheSignatureIsCheckedWhileThePackageArrives)
+{
+    std::unique_ptr<ChildProcess> odd;
+    serve_part_then_stall(odd);
+    ASSERT_TRUE(children_running("gpgv").empty());
+
+    int result = 0;
+    std::thread downloader([&] { result = download_update_package(target_, progress_); });
+    EXPECT_TRUE(wait_until_received(progress_, stalled_part_bytes));
+    EXPECT_EQ(progress_.state.load(), UpdateState::downloading);
+    EXPECT_TRUE(wait_until([] { return children_running("gpgv").size() == 1; }));
+    cancel_update(progress_);
+    downloader.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(progress_.state.load(), UpdateState::cancelled);
+    EXPECT_TRUE(children_running("gpgv").empty());
+    EXPECT_TRUE(boxes_.texts().empty());
 }
 
 TEST_F(UpdateDownloadTest, TheProgramsThreadTakesTheWebHostAndKeyringOfItsSettings)

@@ -189,7 +189,7 @@ int main()
         std::printf("%-9s key frame (with zlib) / libjpeg-turbo per pixel: %.2f (without zlib %.2f)\n", name, ratio,
                     key_encode.ns_per_pixel(pixels) / jpeg.ns_per_pixel(pixels));
     }
-    std::printf("worst key-frame ratio %.2f, target 3.00 or less: %s\n", worst_ratio,
-                worst_ratio <= 3.0 ? "met" : "MISSED");
+    std::printf("worst key-frame ratio %.2f, target 1.50 or less: %s\n", worst_ratio,
+                worst_ratio <= 1.5 ? "met" : "MISSED");
     return 0;
 }

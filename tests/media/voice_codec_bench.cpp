@@ -3,6 +3,7 @@
 #include "media/voice_codec.h"
 #include "media/voice_packet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +41,7 @@ int main()
     std::vector<uint8_t> pcm = speechlike_block(), coded(talk_coded_block_bytes + 128), out(talk_block_samples);
     std::vector<uint8_t> z(talk_z_buffer_bytes), unz(talk_unz_buffer_bytes);
     std::printf("voice codec, one 960-sample block (120 ms):\n");
+    double worst_share = 0;
     for (int quality = 0; quality <= 2; ++quality) {
         int len = 0;
         double enc = microseconds_per_call([&] { audio_encode_block(pcm.data(), coded.data(), talk_block_samples, &len, quality); }, calls);
@@ -54,7 +56,10 @@ int main()
                     "whole send+receive %.3f%% of real time, %d bytes on the wire\n",
                     quality, enc, 100 * enc / block_us, dec, 100 * dec / block_us, zip, unzip,
                     100 * (enc + dec + zip + unzip) / block_us, z_len + 25);
+        worst_share = std::max(worst_share, 100 * (enc + dec + zip + unzip) / block_us);
     }
+    std::printf("  worst whole send+receive %.3f%% of real time, target under 0.200%%: %s\n", worst_share,
+                worst_share < 0.2 ? "met" : "MISSED");
     struct Codec { int id; int frame_bytes; const char* name; };
     std::printf("voice packet decoder, per 120 ms of sound:\n");
     for (Codec c : { Codec { 1, 7, "LPC-10" }, Codec { 2, 12, "LPC 12-byte" }, Codec { 3, 33, "GSM 06.10" },

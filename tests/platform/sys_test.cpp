@@ -9,6 +9,7 @@
 #include "tests/support/wait_until.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +166,84 @@ TEST(Process, FindProgramTakesOnlyRunnableRegularFiles)
     EXPECT_EQ(platform::find_program(root + "/d_tool"), root + "/d_tool");
     EXPECT_FALSE(platform::is_executable_file(root + "/a/tool"));
     ::setenv("PATH", saved.c_str(), 1);
+}
+
+// Fed a piece at a time while it runs, whatever it does with its input and
+// output: more than a pipe holds goes both ways without either side waiting
+// on the other for good, and a program that stops reading is no signal here.
+TEST(FedProgram, TakesItsInputAsItComesAndGivesItsStatusAndOutput)
+{
+    const std::string piece(48 * 1024, 'x');
+    struct Case {
+        std::vector<std::string> argv;
+        size_t limit;
+        bool all_taken;
+        int status;
+        std::string output; // empty: its size is checked instead
+        size_t output_size;
+    };
+    const Case cases[] = {
+        { { "wc", "-c" }, 4096, true, 0, "1966080\n", 0 },
+        // Writes as much as it reads: what passes the limit is read and dropped.
+        { { "cat" }, 100000, true, 0, "", 100000 },
+        // Reads nothing and ends: the feed fails instead of raising SIGPIPE.
+        { { "sh", "-c", "echo gone; exit 3" }, 4096, false, 3, "gone\n", 0 },
+    };
+    for (const Case& c : cases) {
+        platform::FedProgram program;
+        ASSERT_EQ(program.start(c.argv, false, c.limit), 0) << c.argv[0];
+        bool taken = true;
+        for (int i = 0; i < 40 && taken; ++i)
+            taken = program.feed(piece.data(), piece.size());
+        EXPECT_EQ(taken, c.all_taken) << c.argv[0];
+        std::string output;
+        EXPECT_EQ(program.finish(output), c.status) << c.argv[0];
+        if (c.output.empty())
+            EXPECT_EQ(output.size(), c.output_size) << c.argv[0];
+        else
+            EXPECT_EQ(output, c.output) << c.argv[0];
+        EXPECT_EQ(program.pid(), -1);
+        EXPECT_FALSE(program.feed("x", 1));
+    }
+    platform::FedProgram missing;
+    EXPECT_EQ(missing.start({ "tamblo-no-such-program" }), platform::program_not_found);
+    std::string output;
+    EXPECT_EQ(missing.finish(output), -1);
+}
+
+// One that does not read holds a feed only as long as its owner waits.
+TEST(FedProgram, AFeedWaitingForRoomGivesUpWhenTold)
+{
+    platform::FedProgram program;
+    ASSERT_EQ(program.start({ "sleep", "300" }), 0);
+    std::atomic<bool> stop { false };
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    const std::string piece(1 << 20, 'x');
+    bool taken = true;
+    for (int i = 0; i < 64 && taken; ++i)
+        taken = program.feed(piece.data(), piece.size(), [&] { return !stop.load(); });
+    stopper.join();
+    EXPECT_FALSE(taken);
+    EXPECT_TRUE(stop.load());
+}
+
+// One that is left unfinished ends with its owner and is reaped.
+TEST(FedProgram, AnUnfinishedOneEndsWithItsOwner)
+{
+    pid_t pid = -1;
+    {
+        platform::FedProgram program;
+        ASSERT_EQ(program.start({ "sleep", "300" }), 0);
+        pid = program.pid();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(::kill(pid, 0), 0);
+    }
+    // Reaped by the owner: not even a zombie is left under its id.
+    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
 }
 
 // A kept program ends with everything it started, and nothing else does.
