@@ -9,7 +9,14 @@
 // seen by every other member), so what is measured is the relay, not how
 // far a receiving thread falls behind. The peers' sockets send without
 // Nagle's delay in both runs.
+//
+// Then two paced loads of many clients in rooms (see relay_load.h): a chat
+// of 3000 clients in rooms of 30, and a meeting of 600 members in rooms of
+// 10. Each prints the deliveries a second, the server's processor time per
+// delivery and the delay percentiles. "server_relay_bench loads" runs only
+// these.
 
+#include "bench/relay_load.h"
 #include "core/messages.h"
 #include "core/wire_head.h"
 #include "tests/support/headless_peer.h"
@@ -23,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -294,13 +302,8 @@ Figures run_paced(uint16_t port, bool through_tamblo_server)
     return f;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void run_one_room()
 {
-    if (argc > 1)
-        window_messages = std::max(1, std::atoi(argv[1]));
-    TempHome home;  // the connections read their proxy settings from a private store
     std::printf("server relay: N peers in one room, 1 KiB messages to 999, window %lld per sender\n",
                 static_cast<long long>(window_messages));
     std::printf("%4s  %14s %8s %8s  %14s %8s %8s  %7s\n", "N", "server cp/s", "p50 ms", "p99 ms", "baseline cp/s",
@@ -342,5 +345,84 @@ int main(int argc, char** argv)
     std::printf("paced: 1 KiB every 10 ms, Nagle left on: server p50 %.3f ms p99 %.3f ms; baseline p50 %.3f ms p99 %.3f ms%s\n",
                 paced_server.p50_ms, paced_server.p99_ms, paced_baseline.p50_ms, paced_baseline.p99_ms,
                 paced_server.complete && paced_baseline.complete ? "" : "  (incomplete run)");
-    return 0;
+}
+
+struct NamedLoad {
+    const char* name;
+    RelayLoadPlan plan;
+    double core_share_target;  // at most
+    double p99_target_ms;      // at most
+};
+
+// Runs one load against a server of its own; true when it ran whole.
+bool run_load(const NamedLoad& load)
+{
+    char config_path[] = "/tmp/tamblo-relay-load-XXXXXX";
+    int fd = ::mkstemp(config_path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    std::ofstream(config_path) << relay_load_config_text(load.plan);
+    RelayLoadFigures f;
+    {
+        ServerProcess server({ "--config", config_path });
+        f = run_relay_load(load.plan, server.port(), server.pid());
+    }
+    ::unlink(config_path);
+    std::printf("%s:\n", load.name);
+    std::printf("  %.0f deliveries/s, server %.1f%% of one core: %.2f us per delivery, %.0f deliveries per core-second\n",
+                f.deliveries_per_s, 100 * f.server_core_share, f.us_per_delivery, f.deliveries_per_core_s);
+    std::printf("  send to receipt p50 %.2f ms, p99 %.2f ms; load generator's busiest thread %.0f%% of a core", f.p50_ms, f.p99_ms,
+                100 * f.generator_busiest_thread_share);
+    if (load.plan.watching > 0)
+        std::printf("; %.2f frames/s per watched stream", f.frames_per_viewer_s);
+    std::printf("\n");
+    if (!f.complete)
+        std::printf("  incomplete run: %s%s%lld copies lost\n", f.failure.c_str(), f.failure.empty() ? "" : "; ",
+                    static_cast<long long>(f.lost));
+    std::printf("  targets: server under %.0f%% of one core: %s; p99 under %.0f ms: %s; at most 4 us per delivery: %s\n",
+                100 * load.core_share_target, f.server_core_share <= load.core_share_target ? "met" : "MISSED", load.p99_target_ms,
+                f.p99_ms <= load.p99_target_ms ? "met" : "MISSED", f.us_per_delivery <= 4.0 ? "met" : "MISSED");
+    std::fflush(stdout);
+    return f.complete;
+}
+
+bool run_loads()
+{
+    RelayLoadPlan chat;
+    chat.clients = 3000;
+    chat.room_size = 30;
+    chat.chat_per_s = 1;
+    chat.chat_bytes = 50;
+    // Every member talks over video, one talks, all chat now and then and draw.
+    RelayLoadPlan meeting;
+    meeting.clients = 600;
+    meeting.room_size = 10;
+    meeting.talk_blocks_per_s = 1000.0 / 120;  // one block each 120 ms
+    meeting.talk_bytes = 480;
+    meeting.video_frames_per_s = 5;
+    meeting.frame_bytes = 3000;
+    meeting.watching = 6;
+    meeting.chat_per_s = 0.1;
+    meeting.board_per_s = 0.5;
+    bool whole = true;
+    for (const NamedLoad& load : { NamedLoad { "chat: 3000 clients in rooms of 30, one 50-byte line a second each", chat, 0.40, 20 },
+                                   NamedLoad { "meeting: 600 members in rooms of 10, one talker a room, video at 5 frames/s "
+                                               "watching six others, a chat line each 10 s, a board line each 2 s",
+                                               meeting, 0.40, 20 } })
+        whole = run_load(load) && whole;
+    return whole;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool loads_only = argc > 1 && std::string(argv[1]) == "loads";
+    if (argc > 1 && !loads_only)
+        window_messages = std::max(1, std::atoi(argv[1]));
+    TempHome home;  // the connections read their proxy settings from a private store
+    if (!loads_only)
+        run_one_room();
+    return run_loads() ? 0 : 1;
 }
