@@ -587,6 +587,15 @@ double process_cpu_seconds(pid_t pid)
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+double process_queued_seconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long running_ns = 0, waiting_ns = 0;
+    if (!(in >> running_ns >> waiting_ns))
+        return -1;
+    return static_cast<double>(waiting_ns) / 1e9;
+}
+
 std::string relay_load_config_text(const RelayLoadPlan& plan)
 {
     std::string text;
@@ -622,9 +631,12 @@ RelayLoadFigures run_relay_load(const RelayLoadPlan& plan, uint16_t port, pid_t 
         };
         sleep_until(shared.window_start());
         double cpu_start = process_cpu_seconds(server_pid);
+        double queued_start = process_queued_seconds(server_pid);
         sleep_until(shared.window_end());
         double cpu_end = process_cpu_seconds(server_pid);
+        double queued_end = process_queued_seconds(server_pid);
         figures.server_core_share = (cpu_end - cpu_start) / plan.measure_s;
+        figures.server_queued_share = (queued_end - queued_start) / plan.measure_s;
     }
     for (std::thread& t : running)
         t.join();

@@ -38,6 +38,7 @@ struct RelayLoadFigures {
     int64_t deliveries = 0;      // messages received in the measured time
     double deliveries_per_s = 0;
     double server_core_share = 0;  // server processor time over wall time
+    double server_queued_share = 0;  // the server's thread ready but waiting for a processor, over wall time
     double us_per_delivery = 0;    // server processor time per delivery
     double deliveries_per_core_s = 0;
     double p50_ms = 0;
@@ -56,3 +57,6 @@ std::string relay_load_config_text(const RelayLoadPlan& plan);
 
 // Processor time (user and system) of a process, in seconds; -1 when unknown.
 double process_cpu_seconds(pid_t pid);
+// How long the process's first thread was ready to run but waited for a
+// processor, in seconds (a busy machine shows here); -1 when unknown.
+double process_queued_seconds(pid_t pid);

@@ -16,6 +16,7 @@
 // delivery and the delay percentiles. "server_relay_bench loads" runs only
 // these.
 
+#include "bench/minimal_chat_relay.h"
 #include "bench/relay_load.h"
 #include "core/messages.h"
 #include "core/wire_head.h"
@@ -352,7 +353,23 @@ struct NamedLoad {
     RelayLoadPlan plan;
     double core_share_target;  // at most
     double p99_target_ms;      // at most
+    bool with_floor;           // the same load through the minimal chat relay too
 };
+
+void print_load_figures(const RelayLoadFigures& f, const RelayLoadPlan& plan)
+{
+    std::printf("  %.0f deliveries/s, %.1f%% of one core: %.2f us per delivery, %.0f deliveries per core-second\n",
+                f.deliveries_per_s, 100 * f.server_core_share, f.us_per_delivery, f.deliveries_per_core_s);
+    std::printf("  send to receipt p50 %.2f ms, p99 %.2f ms; it waited for a processor %.0f%% of the time; "
+                "load generator's busiest thread %.0f%% of a core",
+                f.p50_ms, f.p99_ms, 100 * f.server_queued_share, 100 * f.generator_busiest_thread_share);
+    if (plan.watching > 0)
+        std::printf("; %.2f frames/s per watched stream", f.frames_per_viewer_s);
+    std::printf("\n");
+    if (!f.complete)
+        std::printf("  incomplete run: %s%s%lld copies lost\n", f.failure.c_str(), f.failure.empty() ? "" : "; ",
+                    static_cast<long long>(f.lost));
+}
 
 // Runs one load against a server of its own; true when it ran whole.
 bool run_load(const NamedLoad& load)
@@ -369,17 +386,20 @@ bool run_load(const NamedLoad& load)
         f = run_relay_load(load.plan, server.port(), server.pid());
     }
     ::unlink(config_path);
-    std::printf("%s:\n", load.name);
-    std::printf("  %.0f deliveries/s, server %.1f%% of one core: %.2f us per delivery, %.0f deliveries per core-second\n",
-                f.deliveries_per_s, 100 * f.server_core_share, f.us_per_delivery, f.deliveries_per_core_s);
-    std::printf("  send to receipt p50 %.2f ms, p99 %.2f ms; load generator's busiest thread %.0f%% of a core", f.p50_ms, f.p99_ms,
-                100 * f.generator_busiest_thread_share);
-    if (load.plan.watching > 0)
-        std::printf("; %.2f frames/s per watched stream", f.frames_per_viewer_s);
-    std::printf("\n");
-    if (!f.complete)
-        std::printf("  incomplete run: %s%s%lld copies lost\n", f.failure.c_str(), f.failure.empty() ? "" : "; ",
-                    static_cast<long long>(f.lost));
+    std::printf("%s\n tamblo-server:\n", load.name);
+    print_load_figures(f, load.plan);
+    if (load.with_floor) {
+        RelayLoadFigures floor;
+        {
+            MinimalChatRelay relay;
+            if (relay.port() != 0)
+                floor = run_relay_load(load.plan, relay.port(), relay.pid());
+        }
+        std::printf(" its floor, a minimal relay (one write per delivery, no checks, no queues):\n");
+        print_load_figures(floor, load.plan);
+        std::printf("  server over floor: %.2f of the processor time per delivery\n",
+                    floor.us_per_delivery > 0 ? f.us_per_delivery / floor.us_per_delivery : 0);
+    }
     std::printf("  targets: server under %.0f%% of one core: %s; p99 under %.0f ms: %s; at most 4 us per delivery: %s\n",
                 100 * load.core_share_target, f.server_core_share <= load.core_share_target ? "met" : "MISSED", load.p99_target_ms,
                 f.p99_ms <= load.p99_target_ms ? "met" : "MISSED", f.us_per_delivery <= 4.0 ? "met" : "MISSED");
@@ -406,10 +426,10 @@ bool run_loads()
     meeting.chat_per_s = 0.1;
     meeting.board_per_s = 0.5;
     bool whole = true;
-    for (const NamedLoad& load : { NamedLoad { "chat: 3000 clients in rooms of 30, one 50-byte line a second each", chat, 0.40, 20 },
+    for (const NamedLoad& load : { NamedLoad { "chat: 3000 clients in rooms of 30, one 50-byte line a second each", chat, 0.40, 20, true },
                                    NamedLoad { "meeting: 600 members in rooms of 10, one talker a room, video at 5 frames/s "
                                                "watching six others, a chat line each 10 s, a board line each 2 s",
-                                               meeting, 0.40, 20 } })
+                                               meeting, 0.40, 20, false } })
         whole = run_load(load) && whole;
     return whole;
 }
@@ -418,6 +438,8 @@ bool run_loads()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == minimal_chat_relay_argument)
+        return run_minimal_chat_relay();
     bool loads_only = argc > 1 && std::string(argv[1]) == "loads";
     if (argc > 1 && !loads_only)
         window_messages = std::max(1, std::atoi(argv[1]));
