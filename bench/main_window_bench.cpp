@@ -4,6 +4,7 @@
 // time before it starts the child, the child tells the monotonic time of its
 // window's first paint and its resident set, then leaves.
 
+#include "bench/bench_figure.h"
 #include "core/message_box.h"
 #include "platform/ui/translations.h"
 #include "platform/ui/window_bridge.h"
@@ -177,6 +178,9 @@ void compare(const char* self, const char* where)
     std::printf("main_window_bench %s: first paint %.1f ms (bare Qt window %.1f ms, ratio %.2f; target < 1000 ms and "
                 "<= 3.00)\n",
                 where, program.paint_ms, bare.paint_ms, program.paint_ms / bare.paint_ms);
+    std::string name = std::string("main window first paint ") + where;
+    bench_figure(name.c_str(), program.paint_ms, " ms", BenchTarget::at_most, 1000);
+    bench_figure((name + ", times a bare Qt window's").c_str(), program.paint_ms / bare.paint_ms, "x", BenchTarget::at_most, 3);
     std::printf("main_window_bench %s: resident set %ld KiB (bare Qt window %ld KiB, ratio %.2f)\n", where,
                 program.rss_kib, bare.rss_kib, static_cast<double>(program.rss_kib) / static_cast<double>(bare.rss_kib));
 }

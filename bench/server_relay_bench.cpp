@@ -16,6 +16,7 @@
 // delivery and the delay percentiles. "server_relay_bench loads" runs only
 // these.
 
+#include "bench/bench_figure.h"
 #include "bench/minimal_chat_relay.h"
 #include "bench/relay_load.h"
 #include "core/messages.h"
@@ -349,11 +350,11 @@ void run_one_room()
 }
 
 struct NamedLoad {
-    const char* name;
+    const char* title;
+    const char* name;  // in the figures
     RelayLoadPlan plan;
-    double core_share_target;  // at most
-    double p99_target_ms;      // at most
-    bool with_floor;           // the same load through the minimal chat relay too
+    double p99_target_ms;  // at most; 0: none
+    bool with_floor;       // the same load through the minimal chat relay too
 };
 
 void print_load_figures(const RelayLoadFigures& f, const RelayLoadPlan& plan)
@@ -386,7 +387,7 @@ bool run_load(const NamedLoad& load)
         f = run_relay_load(load.plan, server.port(), server.pid());
     }
     ::unlink(config_path);
-    std::printf("%s\n tamblo-server:\n", load.name);
+    std::printf("%s\n tamblo-server:\n", load.title);
     print_load_figures(f, load.plan);
     if (load.with_floor) {
         RelayLoadFigures floor;
@@ -399,10 +400,15 @@ bool run_load(const NamedLoad& load)
         print_load_figures(floor, load.plan);
         std::printf("  server over floor: %.2f of the processor time per delivery\n",
                     floor.us_per_delivery > 0 ? f.us_per_delivery / floor.us_per_delivery : 0);
+        bench_figure((std::string(load.name) + ": floor's time per delivery").c_str(), floor.us_per_delivery, " us");
     }
-    std::printf("  targets: server under %.0f%% of one core: %s; p99 under %.0f ms: %s; at most 4 us per delivery: %s\n",
-                100 * load.core_share_target, f.server_core_share <= load.core_share_target ? "met" : "MISSED", load.p99_target_ms,
-                f.p99_ms <= load.p99_target_ms ? "met" : "MISSED", f.us_per_delivery <= 4.0 ? "met" : "MISSED");
+    std::string name = load.name;
+    bench_figure((name + ": server's share of one core").c_str(), 100 * f.server_core_share, "%", BenchTarget::at_most, 40);
+    bench_figure((name + ": server time per delivery").c_str(), f.us_per_delivery, " us", BenchTarget::at_most, 4);
+    if (load.p99_target_ms > 0)
+        bench_figure((name + ": p99 send to receipt").c_str(), f.p99_ms, " ms", BenchTarget::at_most, load.p99_target_ms);
+    else
+        bench_figure((name + ": p99 send to receipt").c_str(), f.p99_ms, " ms");
     std::fflush(stdout);
     return f.complete;
 }
@@ -426,10 +432,10 @@ bool run_loads()
     meeting.chat_per_s = 0.1;
     meeting.board_per_s = 0.5;
     bool whole = true;
-    for (const NamedLoad& load : { NamedLoad { "chat: 3000 clients in rooms of 30, one 50-byte line a second each", chat, 0.40, 20, true },
+    for (const NamedLoad& load : { NamedLoad { "chat: 3000 clients in rooms of 30, one 50-byte line a second each", "relay, chat load", chat, 20, true },
                                    NamedLoad { "meeting: 600 members in rooms of 10, one talker a room, video at 5 frames/s "
                                                "watching six others, a chat line each 10 s, a board line each 2 s",
-                                               meeting, 0.40, 20, false } })
+                                               "relay, meeting load", meeting, 0, false } })
         whole = run_load(load) && whole;
     return whole;
 }
