@@ -13,8 +13,8 @@
 // Then two paced loads of many clients in rooms (see relay_load.h): a chat
 // of 3000 clients in rooms of 30, and a meeting of 600 members in rooms of
 // 10. Each prints the deliveries a second, the server's processor time per
-// delivery and the delay percentiles. "server_relay_bench loads" runs only
-// these.
+// delivery and the delay percentiles. "server_relay_bench loads [SHARE]" runs only
+// these, with that share of the clients (1 unless given).
 
 #include "bench/bench_figure.h"
 #include "bench/minimal_chat_relay.h"
@@ -413,16 +413,18 @@ bool run_load(const NamedLoad& load)
     return f.complete;
 }
 
-bool run_loads()
+// scale: a share of the clients of each load (1: as described), for a
+// quick look on a small machine.
+bool run_loads(double scale)
 {
     RelayLoadPlan chat;
-    chat.clients = 3000;
+    chat.clients = std::max(30, static_cast<int>(3000 * scale) / 30 * 30);
     chat.room_size = 30;
     chat.chat_per_s = 1;
     chat.chat_bytes = 50;
     // Every member talks over video, one talks, all chat now and then and draw.
     RelayLoadPlan meeting;
-    meeting.clients = 600;
+    meeting.clients = std::max(10, static_cast<int>(600 * scale) / 10 * 10);
     meeting.room_size = 10;
     meeting.talk_blocks_per_s = 1000.0 / 120;  // one block each 120 ms
     meeting.talk_bytes = 480;
@@ -452,5 +454,6 @@ int main(int argc, char** argv)
     TempHome home;  // the connections read their proxy settings from a private store
     if (!loads_only)
         run_one_room();
-    return run_loads() ? 0 : 1;
+    double scale = loads_only && argc > 2 ? std::clamp(std::atof(argv[2]), 0.01, 1.0) : 1.0;
+    return run_loads(scale) ? 0 : 1;
 }

@@ -711,6 +711,7 @@ void ServerCore::handle_unidentified(ServerConnection& connection, const WireHea
         client.customer_id_ = id;
         client.peer_address_ = connection.peer;
         client.connections_[static_cast<size_t>(Channel::main)] = connection.shared_from_this();
+        client_at_[static_cast<size_t>(id)] = owned.get();
         clients_[id] = std::move(owned);
         connection.client = &client;
         connection.channel = Channel::main;
@@ -837,8 +838,10 @@ void ServerCore::handle_from_client(Client& client, ServerConnection& connection
 
 Client* ServerCore::find_client(int customer_id)
 {
-    auto it = clients_.find(customer_id);
-    return it == clients_.end() || it->second->dropping() ? nullptr : it->second.get();
+    if (customer_id < 0 || static_cast<size_t>(customer_id) >= client_at_.size())
+        return nullptr;
+    Client* client = client_at_[static_cast<size_t>(customer_id)];
+    return client && !client->dropping() ? client : nullptr;
 }
 
 size_t ServerCore::client_count() const
@@ -1166,8 +1169,10 @@ void ServerCore::finish_drops()
         // Whatever posted work still names the client finds it until then.
         asio::post(impl_->io, [this, id] {
             auto it = clients_.find(id);
-            if (it != clients_.end() && it->second->dropping())
+            if (it != clients_.end() && it->second->dropping()) {
+                client_at_[static_cast<size_t>(id)] = nullptr;
                 clients_.erase(it);
+            }
         });
     }
     --handler_depth_;

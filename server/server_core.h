@@ -198,6 +198,9 @@ private:
     int last_customer_id_ = 999;
     int last_room_number_ = 0;
     std::unordered_map<int, std::unique_ptr<Client>> clients_;
+    // The same clients by id (ids stay within 0..9999): one look-up per
+    // message relayed to each member.
+    std::vector<Client*> client_at_ = std::vector<Client*>(wire_field_max + 1);
     std::map<int, std::unique_ptr<Room>> rooms_;
     FamilyState family_state_;
     int current_origin_ = 0;           // the client whose message is being handled
