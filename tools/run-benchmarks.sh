@@ -27,7 +27,8 @@ judge='
   target = ""; if (match(after, /[0-9]+(\.[0-9]+)?/)) target = substr(after, RSTART, RLENGTH)
   value = ""; rest = before
   while (match(rest, /[0-9]+(\.[0-9]+)?/)) { value = substr(rest, RSTART, RLENGTH); rest = substr(rest, RSTART + RLENGTH) }
-  if (kind == "" || target == "" || value == "") { print name " | " line " | - | - | as printed"; next }
+  # "... target under 100 ms each": more than one value on the line.
+  if (kind == "" || target == "" || value == "" || after ~ / each/) { print name " | " line " | - | - | as printed"; next }
   met = kind == "at most" ? value + 0 <= target + 0 : value + 0 >= target + 0
   print name " | " line " | " value " | " kind " " target " | " (met ? "met" : "MISSED")
 }'
