@@ -21,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <ctime>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -106,6 +108,8 @@ struct Sample {
     long rss_kib = 0;
 };
 
+constexpr double child_limit_ms = 60000;
+
 bool run_child(const char* self, const char* mode, Sample& out)
 {
     int fds[2];
@@ -128,14 +132,32 @@ bool run_child(const char* self, const char* mode, Sample& out)
         close(fds[0]);
         return false;
     }
+    // A child that never paints (its display lost, a start that hangs)
+    // fails this run instead of stopping the benchmark for good.
     std::string text;
     char buffer[256];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
+    const double deadline = start + child_limit_ms;
+    bool ended = false;
+    while (!ended) {
+        pollfd ready { fds[0], POLLIN, 0 };
+        int wait_ms = static_cast<int>(std::max(0.0, deadline - monotonic_ms()));
+        if (poll(&ready, 1, wait_ms) <= 0)
+            break;
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else
+            ended = true;
+    }
     close(fds[0]);
+    if (!ended) {
+        std::printf("main_window_bench: a %s child did not finish within %.0f s: ended\n", mode, child_limit_ms / 1000);
+        kill(pid, SIGKILL);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
+    if (!ended)
+        return false;
     double painted = 0;
     long rss = 0;
     if (std::sscanf(text.c_str(), "%lf %ld", &painted, &rss) != 2)
