@@ -20,6 +20,7 @@
 #include "bench/minimal_chat_relay.h"
 #include "bench/relay_load.h"
 #include "core/messages.h"
+#include "core/text_util.h"
 #include "core/wire_head.h"
 #include "tests/support/headless_peer.h"
 #include "tests/support/server_process.h"
@@ -350,7 +351,7 @@ void run_one_room()
 }
 
 struct NamedLoad {
-    const char* title;
+    std::string title;
     const char* name;  // in the figures
     RelayLoadPlan plan;
     double p99_target_ms;  // at most; 0: none
@@ -387,7 +388,7 @@ bool run_load(const NamedLoad& load)
         f = run_relay_load(load.plan, server.port(), server.pid());
     }
     ::unlink(config_path);
-    std::printf("%s\n tamblo-server:\n", load.title);
+    std::printf("%s\n tamblo-server:\n", load.title.c_str());
     print_load_figures(f, load.plan);
     if (load.with_floor) {
         RelayLoadFigures floor;
@@ -434,9 +435,11 @@ bool run_loads(double scale)
     meeting.chat_per_s = 0.1;
     meeting.board_per_s = 0.5;
     bool whole = true;
-    for (const NamedLoad& load : { NamedLoad { "chat: 3000 clients in rooms of 30, one 50-byte line a second each", "relay, chat load", chat, 20, true },
-                                   NamedLoad { "meeting: 600 members in rooms of 10, one talker a room, video at 5 frames/s "
-                                               "watching six others, a chat line each 10 s, a board line each 2 s",
+    for (const NamedLoad& load : { NamedLoad { format_text("chat: %d clients in rooms of 30, one 50-byte line a second each", chat.clients),
+                                               "relay, chat load", chat, 20, true },
+                                   NamedLoad { format_text("meeting: %d members in rooms of 10, one talker a room, video at 5 frames/s "
+                                                           "watching six others, a chat line each 10 s, a board line each 2 s",
+                                                           meeting.clients),
                                                "relay, meeting load", meeting, 0, false } })
         whole = run_load(load) && whole;
     return whole;
