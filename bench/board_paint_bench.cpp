@@ -3,6 +3,7 @@
 // incremental paint of one new pen segment onto that page's back buffer, as
 // the view does when the relayed segment arrives. Targets: a full repaint
 // under 50 ms, a new segment under 1 ms.
+#include "bench/bench_figure.h"
 #include "platform/ui/gdi_painter.h"
 #include "whiteboard/board_geometry.h"
 #include "whiteboard/board_messages.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     const double full_ms = median(full);
     std::printf("full repaint, 10000 actions at 1600x1000: %.2f ms (target 50 ms: %.2f of it)\n", full_ms,
                 full_ms / 50.0);
+    bench_figure("board full repaint, 10000 actions", full_ms, " ms", BenchTarget::at_most, 50);
 
     std::vector<double> segment;
     for (int run = 0; run < 200; ++run) {
@@ -100,5 +102,6 @@ int main(int argc, char** argv)
     const double segment_ms = median(segment);
     std::printf("new pen segment onto the back buffer: %.4f ms (target 1 ms: %.3f of it)\n", segment_ms,
                 segment_ms / 1.0);
+    bench_figure("board new pen segment", segment_ms, " ms", BenchTarget::at_most, 1);
     return 0;
 }

@@ -5,6 +5,7 @@
 // local web server. Medians and 99th percentiles; the target is a median
 // ratio of at most 1.5.
 
+#include "bench/bench_figure.h"
 #include "core/connections.h"
 #include "core/control_messages.h"
 #include "core/global_state.h"
@@ -81,6 +82,8 @@ void report(const char* what, const std::vector<double>& pushed, const std::vect
     Spread p = spread(pushed), d = spread(direct);
     std::printf("%-6s pushed: median %7.2f ms  p99 %7.2f ms | direct: median %7.2f ms  p99 %7.2f ms | median ratio %.2f\n", what,
                 p.median, p.p99, d.median, d.p99, p.median / d.median);
+    bench_figure((std::string("co-browsing, pushed ") + what + ", median times loading it directly").c_str(), p.median / d.median,
+                 "x", BenchTarget::at_most, 1.5);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // difference through files. Prints MB/s of each and the ratio; the target is
 // at least half librsync's rate in each case.
 
+#include "bench/bench_figure.h"
 #include "sharing/file_diff.h"
 #include "tests/support/random_bytes.h"
 
@@ -100,6 +101,7 @@ int main()
     std::printf("file difference of a %zu-byte file, 500-byte blocks, MD4; best of %d\n", file_len, rounds);
     std::printf("%-22s %12s %12s %8s %14s %14s\n", "pair", "ours MB/s", "librsync", "ratio", "ours bytes", "librsync bytes");
     bool all_met = true;
+    double worst = 1e9;
     for (const Pair& p : pairs) {
         write_file(dir + "/new", p.new_file);
         double a = ours(dir);
@@ -107,11 +109,13 @@ int main()
         double mb = static_cast<double>(file_len) / 1e6;
         double ratio = (mb / a) / (mb / b);
         all_met = all_met && ratio >= 0.5;
+        worst = std::min(worst, ratio);
         std::printf("%-22s %12.1f %12.1f %8.2f %14ju %14ju\n", p.name, mb / a, mb / b, ratio,
                     static_cast<uintmax_t>(std::filesystem::file_size(dir + "/diff")),
                     static_cast<uintmax_t>(std::filesystem::file_size(dir + "/rs_delta")));
     }
     std::printf("target (at least half librsync's rate in each): %s\n", all_met ? "met" : "NOT met");
+    bench_figure("file difference, worst of librsync's rate", worst, "", BenchTarget::at_least, 0.5);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -4,6 +4,7 @@
 // time before it starts the child, the child tells the monotonic time of its
 // window's first paint and its resident set, then leaves.
 
+#include "bench/bench_figure.h"
 #include "core/message_box.h"
 #include "platform/ui/translations.h"
 #include "platform/ui/window_bridge.h"
@@ -20,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <ctime>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -105,6 +108,8 @@ struct Sample {
     long rss_kib = 0;
 };
 
+constexpr double child_limit_ms = 60000;
+
 bool run_child(const char* self, const char* mode, Sample& out)
 {
     int fds[2];
@@ -127,14 +132,32 @@ bool run_child(const char* self, const char* mode, Sample& out)
         close(fds[0]);
         return false;
     }
+    // A child that never paints (its display lost, a start that hangs)
+    // fails this run instead of stopping the benchmark for good.
     std::string text;
     char buffer[256];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
+    const double deadline = start + child_limit_ms;
+    bool ended = false;
+    while (!ended) {
+        pollfd ready { fds[0], POLLIN, 0 };
+        int wait_ms = static_cast<int>(std::max(0.0, deadline - monotonic_ms()));
+        if (poll(&ready, 1, wait_ms) <= 0)
+            break;
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else
+            ended = true;
+    }
     close(fds[0]);
+    if (!ended) {
+        std::printf("main_window_bench: a %s child did not finish within %.0f s: ended\n", mode, child_limit_ms / 1000);
+        kill(pid, SIGKILL);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
+    if (!ended)
+        return false;
     double painted = 0;
     long rss = 0;
     if (std::sscanf(text.c_str(), "%lf %ld", &painted, &rss) != 2)
@@ -177,6 +200,9 @@ void compare(const char* self, const char* where)
     std::printf("main_window_bench %s: first paint %.1f ms (bare Qt window %.1f ms, ratio %.2f; target < 1000 ms and "
                 "<= 3.00)\n",
                 where, program.paint_ms, bare.paint_ms, program.paint_ms / bare.paint_ms);
+    std::string name = std::string("main window first paint ") + where;
+    bench_figure(name.c_str(), program.paint_ms, " ms", BenchTarget::at_most, 1000);
+    bench_figure((name + ", times a bare Qt window's").c_str(), program.paint_ms / bare.paint_ms, "x", BenchTarget::at_most, 3);
     std::printf("main_window_bench %s: resident set %ld KiB (bare Qt window %ld KiB, ratio %.2f)\n", where,
                 program.rss_kib, bare.rss_kib, static_cast<double>(program.rss_kib) / static_cast<double>(bare.rss_kib));
 }

@@ -11,6 +11,7 @@
 // Chat: 10,000 styled lines appended to the chat view as the receiver does;
 // printed: ms per line over the first and the last 1000 (no quadratic
 // growth: the two stay close). Target: under 1 ms per line at 10,000.
+#include "bench/bench_figure.h"
 #include "core/chat_receive.h"
 #include "core/global_state.h"
 #include "core/window_messages.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
     std::printf("  roster model: %.0f records/s (%.1f ms)\n", model_records / (model_ms / 1000.0), model_ms);
     std::printf("  members page: %.0f records/s, whole burst %.1f ms (target: within 1000 ms)\n",
                 page_records / (burst_ms / 1000.0), burst_ms);
+    bench_figure("members page, a burst of joins", burst_ms, " ms", BenchTarget::at_most, 1000);
     std::printf("  one full repaint of the page with %d rows: %.2f ms\n", member_count, repaint_ms);
     }
     if (only == "burst")
@@ -128,6 +130,7 @@ int main(int argc, char** argv)
     std::printf("chat view: %d lines in %.0f ms\n", chat_lines, chat_ms);
     std::printf("  ms per line, lines 1-1000: %.3f, lines 9001-10000: %.3f (target: under 1 ms), ratio last/first %.2f\n",
                 per_thousand.front(), per_thousand.back(), per_thousand.back() / per_thousand.front());
+    bench_figure("chat view, ms per line at 10000 lines", per_thousand.back(), " ms", BenchTarget::at_most, 1);
     std::printf("  view text: %d characters\n", static_cast<int>(view.rich_edit()->toPlainText().size()));
     return 0;
 }

@@ -10,6 +10,7 @@
 // too, so their share (their script's threads and sends, their receiving
 // threads) is taken out of R's.
 
+#include "bench/bench_figure.h"
 #include "core/chat_receive.h"
 #include "core/connection_threads.h"
 #include "core/meeting_record.h"
@@ -127,5 +128,6 @@ int main(int argc, char** argv)
                 r_cpu - r_peers, r_peers, r_load);
     std::printf("P playing back: %.2f s wall, %.3f s processor: %.3f\n", p_wall, p_cpu, p_load);
     std::printf("P / R processor over wall: %.2f (target <= 1.1)\n", p_load / r_load);
+    bench_figure("playback's processor share, times recording's", p_load / r_load, "x", BenchTarget::at_most, 1.1);
     return 0;
 }

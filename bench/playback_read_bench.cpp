@@ -5,6 +5,7 @@
 // out but not waited for, beside one plain sequential read of the same file
 // in the same run. Prints the ratio (target: at most 1.5); asserts nothing.
 
+#include "bench/bench_figure.h"
 #include "core/chat_receive.h"
 #include "core/file_util.h"
 #include "core/folders.h"
@@ -242,6 +243,7 @@ int main()
     std::printf("playback reader, every record, no waits: %.1f ms for %zu records (%.0f MB/s)\n", reading, last.records,
                 mb / (reading / 1000));
     std::printf("reader / plain read: %.2f (target <= 1.5)\n", reading / plain);
+    bench_figure("playback reader, times a plain read", reading / plain, "x", BenchTarget::at_most, 1.5);
     std::filesystem::remove(path);
     set_message_box_presenter(nullptr);
     return 0;

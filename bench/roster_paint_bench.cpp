@@ -2,6 +2,7 @@
 // screen at once (the worst case, every row painted into an 18000-pixel-high
 // picture), and lists of the usual size and of a screen's height scrolled to
 // the middle of the same 1000 rows.
+#include "bench/bench_figure.h"
 #include "core/global_state.h"
 #include "skin/list_rules.h"
 #include "skin/skin_table.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     const double screen_ms = scrolled_ms(2160, 50);
 
     std::printf("roster_paint_bench: full repaint, %d rows all on screen: %.2f ms (target under 16 ms)\n", row_count, all_ms);
+    bench_figure("roster full repaint, 1000 rows on screen", all_ms, " ms", BenchTarget::at_most, 16);
     std::printf("roster_paint_bench: full repaint, %d rows, 540 x 300 list: %.3f ms\n", row_count, usual_ms);
     std::printf("roster_paint_bench: full repaint, %d rows, 540 x 2160 list (a screen high): %.2f ms\n", row_count, screen_ms);
     return 0;

@@ -9,8 +9,18 @@
 // seen by every other member), so what is measured is the relay, not how
 // far a receiving thread falls behind. The peers' sockets send without
 // Nagle's delay in both runs.
+//
+// Then two paced loads of many clients in rooms (see relay_load.h): a chat
+// of 3000 clients in rooms of 30, and a meeting of 600 members in rooms of
+// 10. Each prints the deliveries a second, the server's processor time per
+// delivery and the delay percentiles. "server_relay_bench loads [SHARE]" runs only
+// these, with that share of the clients (1 unless given).
 
+#include "bench/bench_figure.h"
+#include "bench/minimal_chat_relay.h"
+#include "bench/relay_load.h"
 #include "core/messages.h"
+#include "core/text_util.h"
 #include "core/wire_head.h"
 #include "tests/support/headless_peer.h"
 #include "tests/support/server_process.h"
@@ -23,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -294,13 +305,8 @@ Figures run_paced(uint16_t port, bool through_tamblo_server)
     return f;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void run_one_room()
 {
-    if (argc > 1)
-        window_messages = std::max(1, std::atoi(argv[1]));
-    TempHome home;  // the connections read their proxy settings from a private store
     std::printf("server relay: N peers in one room, 1 KiB messages to 999, window %lld per sender\n",
                 static_cast<long long>(window_messages));
     std::printf("%4s  %14s %8s %8s  %14s %8s %8s  %7s\n", "N", "server cp/s", "p50 ms", "p99 ms", "baseline cp/s",
@@ -342,5 +348,115 @@ int main(int argc, char** argv)
     std::printf("paced: 1 KiB every 10 ms, Nagle left on: server p50 %.3f ms p99 %.3f ms; baseline p50 %.3f ms p99 %.3f ms%s\n",
                 paced_server.p50_ms, paced_server.p99_ms, paced_baseline.p50_ms, paced_baseline.p99_ms,
                 paced_server.complete && paced_baseline.complete ? "" : "  (incomplete run)");
-    return 0;
+}
+
+struct NamedLoad {
+    std::string title;
+    const char* name;  // in the figures
+    RelayLoadPlan plan;
+    double p99_target_ms;  // at most; 0: none
+    bool with_floor;       // the same load through the minimal chat relay too
+};
+
+void print_load_figures(const RelayLoadFigures& f, const RelayLoadPlan& plan)
+{
+    std::printf("  %.0f deliveries/s, %.1f%% of one core: %.2f us per delivery, %.0f deliveries per core-second\n",
+                f.deliveries_per_s, 100 * f.server_core_share, f.us_per_delivery, f.deliveries_per_core_s);
+    std::printf("  send to receipt p50 %.2f ms, p99 %.2f ms; it waited for a processor %.0f%% of the time; "
+                "load generator's busiest thread %.0f%% of a core",
+                f.p50_ms, f.p99_ms, 100 * f.server_queued_share, 100 * f.generator_busiest_thread_share);
+    if (plan.watching > 0)
+        std::printf("; %.2f frames/s per watched stream", f.frames_per_viewer_s);
+    std::printf("\n");
+    if (!f.complete)
+        std::printf("  incomplete run: %s%s%lld copies lost\n", f.failure.c_str(), f.failure.empty() ? "" : "; ",
+                    static_cast<long long>(f.lost));
+}
+
+// Runs one load against a server of its own; true when it ran whole.
+bool run_load(const NamedLoad& load)
+{
+    char config_path[] = "/tmp/tamblo-relay-load-XXXXXX";
+    int fd = ::mkstemp(config_path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    std::ofstream(config_path) << relay_load_config_text(load.plan);
+    RelayLoadFigures f;
+    {
+        ServerProcess server({ "--config", config_path });
+        f = run_relay_load(load.plan, server.port(), server.pid());
+    }
+    ::unlink(config_path);
+    std::printf("%s\n tamblo-server:\n", load.title.c_str());
+    print_load_figures(f, load.plan);
+    if (load.with_floor) {
+        RelayLoadFigures floor;
+        {
+            MinimalChatRelay relay;
+            if (relay.port() != 0)
+                floor = run_relay_load(load.plan, relay.port(), relay.pid());
+        }
+        std::printf(" its floor, a minimal relay (one write per delivery, no checks, no queues):\n");
+        print_load_figures(floor, load.plan);
+        std::printf("  server over floor: %.2f of the processor time per delivery\n",
+                    floor.us_per_delivery > 0 ? f.us_per_delivery / floor.us_per_delivery : 0);
+        bench_figure((std::string(load.name) + ": floor's time per delivery").c_str(), floor.us_per_delivery, " us");
+    }
+    std::string name = load.name;
+    bench_figure((name + ": server's share of one core").c_str(), 100 * f.server_core_share, "%", BenchTarget::at_most, 40);
+    bench_figure((name + ": server time per delivery").c_str(), f.us_per_delivery, " us", BenchTarget::at_most, 4);
+    if (load.p99_target_ms > 0)
+        bench_figure((name + ": p99 send to receipt").c_str(), f.p99_ms, " ms", BenchTarget::at_most, load.p99_target_ms);
+    else
+        bench_figure((name + ": p99 send to receipt").c_str(), f.p99_ms, " ms");
+    std::fflush(stdout);
+    return f.complete;
+}
+
+// scale: a share of the clients of each load (1: as described), for a
+// quick look on a small machine.
+bool run_loads(double scale)
+{
+    RelayLoadPlan chat;
+    chat.clients = std::max(30, static_cast<int>(3000 * scale) / 30 * 30);
+    chat.room_size = 30;
+    chat.chat_per_s = 1;
+    chat.chat_bytes = 50;
+    // Every member talks over video, one talks, all chat now and then and draw.
+    RelayLoadPlan meeting;
+    meeting.clients = std::max(10, static_cast<int>(600 * scale) / 10 * 10);
+    meeting.room_size = 10;
+    meeting.talk_blocks_per_s = 1000.0 / 120;  // one block each 120 ms
+    meeting.talk_bytes = 480;
+    meeting.video_frames_per_s = 5;
+    meeting.frame_bytes = 3000;
+    meeting.watching = 6;
+    meeting.chat_per_s = 0.1;
+    meeting.board_per_s = 0.5;
+    bool whole = true;
+    for (const NamedLoad& load : { NamedLoad { format_text("chat: %d clients in rooms of 30, one 50-byte line a second each", chat.clients),
+                                               "relay, chat load", chat, 20, true },
+                                   NamedLoad { format_text("meeting: %d members in rooms of 10, one talker a room, video at 5 frames/s "
+                                                           "watching six others, a chat line each 10 s, a board line each 2 s",
+                                                           meeting.clients),
+                                               "relay, meeting load", meeting, 0, false } })
+        whole = run_load(load) && whole;
+    return whole;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == minimal_chat_relay_argument)
+        return run_minimal_chat_relay();
+    bool loads_only = argc > 1 && std::string(argv[1]) == "loads";
+    if (argc > 1 && !loads_only)
+        window_messages = std::max(1, std::atoi(argv[1]));
+    TempHome home;  // the connections read their proxy settings from a private store
+    if (!loads_only)
+        run_one_room();
+    double scale = loads_only && argc > 2 ? std::clamp(std::atof(argv[2]), 0.01, 1.0) : 1.0;
+    return run_loads(scale) ? 0 : 1;
 }

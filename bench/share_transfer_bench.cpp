@@ -8,6 +8,7 @@
 // screen, with the bytes sent per change beside the raw pixels (24 bits).
 // Targets: one tile under 100 ms, the whole screen under 1 s.
 
+#include "bench/bench_figure.h"
 #include "core/connections.h"
 #include "core/control_messages.h"
 #include "core/file_util.h"
@@ -276,6 +277,9 @@ int main(int argc, char** argv)
                     full_bytes, 100.0 * static_cast<double>(full_bytes) / raw_full, raw_full);
         std::printf("  the viewer's picture beside the screen: %.2f of 255 apart in a colour on average, %d at most\n",
                     mean_difference, largest_difference);
+        std::string name = std::string("share transfer, ") + g.name;
+        bench_figure((name + ", one tile").c_str(), best_one, " ms", BenchTarget::at_most, 100);
+        bench_figure((name + ", full screen").c_str(), best_full, " ms", BenchTarget::at_most, 1000);
     }
     if (viewer.bad() > 0)
         std::printf("%d tiles did not load at the viewer\n", viewer.bad());
@@ -286,5 +290,7 @@ int main(int argc, char** argv)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     set_message_box_presenter(nullptr);
     std::fflush(stdout);
+    // The quick exit below skips every destructor: the server goes first.
+    server.stop();
     std::_Exit(0);
 }

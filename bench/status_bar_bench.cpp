@@ -2,6 +2,7 @@
 // graphs fed from a worker thread the way the recorder and the receivers
 // feed them, and the process's processor time over the wall time, as a
 // share of one core. Target: under 1%.
+#include "bench/bench_figure.h"
 #include "core/sound_levels.h"
 #include "skin/ui/my_status_bar.h"
 
@@ -83,5 +84,6 @@ int main(int argc, char** argv)
     std::printf("  shown, no levels:                         %.3f%%\n", idle);
     std::printf("  both graphs at 10 levels per second:      %.3f%%\n", ten);
     std::printf("  both graphs at 83 levels per second (voice): %.3f%%\n", voice);
+    bench_figure("status bar, both graphs at voice rate, share of a core", voice, "%", BenchTarget::at_most, 1);
     return 0;
 }

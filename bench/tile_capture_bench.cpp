@@ -7,6 +7,7 @@
 // written here: that is the JPEG coder's time, not the pass's. Then the
 // X11 grab of the whole screen from an Xvfb of its own, when one starts.
 
+#include "bench/bench_figure.h"
 #include "sharing/share_state.h"
 #include "sharing/tile_capture.h"
 #include "tests/support/xvfb.h"
@@ -113,6 +114,7 @@ int main()
     std::printf("  full pass, 100%% changed              %7.3f ms  (%.2fx memcmp)\n", full_100, full_100 / memcmp_ms);
     std::printf("  notice-driven pass, 1%% changed       %7.3f ms  (%.2fx memcmp; target under 2 ms)\n", notice_1,
                 notice_1 / memcmp_ms);
+    bench_figure("tile capture, notice-driven pass, 1% changed", notice_1, " ms", BenchTarget::at_most, 2);
 
     XvfbServer xvfb("1920x1080x24");
     if (!xvfb.running()) {

@@ -4,6 +4,7 @@
 // the first sample at the new level, as a share of one device period (960
 // samples, 120 ms); target at most 2. The software gain on a 960-sample
 // block beside a plain copy of the block; target at most 3.
+#include "bench/bench_figure.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/device_core.h"
 
@@ -213,5 +214,8 @@ int main()
     std::printf("volume change to the new level, microphone (software line), worst over a period: %.2f (target <= 2)\n",
                 mic);
     std::printf("software gain on a block beside a plain copy: %.2f (target <= 3)\n", gain);
+    bench_figure("speaker volume change, in device periods", speaker, "", BenchTarget::at_most, 2);
+    bench_figure("microphone volume change, in device periods", mic, "", BenchTarget::at_most, 2);
+    bench_figure("software gain, times a plain copy", gain, "x", BenchTarget::at_most, 3);
     return speaker < 0 || mic < 0 ? 1 : 0;
 }

@@ -27,6 +27,14 @@ public:
         if (Client* client = server_.find_client(customer_id))
             server_.send_data(*client, number, body, field2);
     }
+    void send_to_each(const std::vector<int>& customer_ids, int field2, int number, std::string_view body) override
+    {
+        ServerCore::PreparedMessage message = ServerCore::prepare(WireHead { 0, field2, number, 0 }, body);
+        for (int id : customer_ids) {
+            if (Client* client = server_.find_client(id))
+                server_.send_prepared(*client, Channel::main, message);
+        }
+    }
     void log_line(const std::string& line) override { server_log("%s", line.c_str()); }
     int room_opened(const std::string& name) override
     {

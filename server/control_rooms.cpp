@@ -314,10 +314,12 @@ void ControlRooms::send_room(int room, int number, std::string_view body, int fi
     if (room < 0)
         return;
     // A copy: a send may not change the list, but the list must not be read while it could.
-    std::vector<int> members = rooms_[static_cast<size_t>(room)].members;
-    for (int id : members)
+    std::vector<int> members;
+    members.reserve(rooms_[static_cast<size_t>(room)].members.size());
+    for (int id : rooms_[static_cast<size_t>(room)].members)
         if (id != except)
-            send(id, number, body, field2);
+            members.push_back(id);
+    out_.send_to_each(members, field2, number, body);
 }
 
 void ControlRooms::send_logged_in(int number)

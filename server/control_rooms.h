@@ -65,6 +65,13 @@ class ControlOutput {
 public:
     virtual ~ControlOutput() = default;
     virtual void send_to(int customer_id, int field2, int number, std::string_view body) = 0;
+    // The same message to each of them, in that order (an output may make
+    // its bytes once for all).
+    virtual void send_to_each(const std::vector<int>& customer_ids, int field2, int number, std::string_view body)
+    {
+        for (int id : customer_ids)
+            send_to(id, field2, number, body);
+    }
     virtual void log_line(const std::string& line) = 0;
     // The rooms and their members as the rest of the server sees them (the
     // relays of every other family go by them). room_opened gives the room's

@@ -8,8 +8,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstring>
@@ -104,6 +106,10 @@ struct ServerCore::Impl {
     asio::steady_timer idle_timer { io };
     asio::steady_timer accept_retry_timer { io };
     std::unordered_set<std::shared_ptr<ServerConnection>> connections;
+    // Connections with something queued since the last flush, and the spare
+    // list the flush goes through (kept, so neither allocates in the end).
+    std::vector<std::shared_ptr<ServerConnection>> to_flush;
+    std::vector<std::shared_ptr<ServerConnection>> flushing;
     bool stopped = false;
 };
 
@@ -164,19 +170,72 @@ public:
             return;
         queued_bytes_ += wire->size();
         if (origin != 0)
-            origin_bytes_[origin] += wire->size();
+            count_origin(origin, wire->size());
         out_.push_back(Queued { std::move(wire), origin });
-        if (writing_count_ == 0)
-            write_more();
+        if (!flush_due_ && !waiting_writable_) {
+            flush_due_ = true;
+            core_.flush_soon(*this);
+        }
+    }
+
+    // Writes what waits, as much as the socket takes now, in as few writes
+    // as it can: everything queued while one turn of the loop ran goes out
+    // together, and the next turn writes again once the socket takes more.
+    void flush()
+    {
+        flush_due_ = false;
+        if (closed_ || waiting_writable_)
+            return;
+        size_t written_now = 0;
+        while (!out_.empty()) {
+            std::array<iovec, write_batch_limit> pieces;
+            size_t count = 0;
+            size_t asked = 0;
+            for (auto it = out_.begin(); it != out_.end() && count < pieces.size(); ++it, ++count) {
+                size_t skip = count == 0 ? front_offset_ : 0;
+                pieces[count].iov_base = const_cast<char*>(it->wire->data() + skip);
+                pieces[count].iov_len = it->wire->size() - skip;
+                asked += pieces[count].iov_len;
+            }
+            msghdr message {};
+            message.msg_iov = pieces.data();
+            message.msg_iovlen = count;
+            ssize_t n = ::sendmsg(socket_.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                wait_writable();
+                break;
+            }
+            if (n < 0) {
+                core_.connection_closed(*this, "write error: " + asio::error_code(errno, asio::system_category()).message());
+                return;
+            }
+            consume(static_cast<size_t>(n));
+            written_now += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < asked) {
+                wait_writable();
+                break;
+            }
+        }
+        if (written_now == 0)
+            return;
+        wake_drain_waiter();
+        if (closed_)
+            return;
+        // A reader that takes anything while a flood is held back reads:
+        // the one who filled its queue is flooding.
+        if (held_origin_ != 0 && drained_bytes_ > drained_at_hold_)
+            core_.hold_ended(*this, true);
     }
 
     // The client with the most bytes waiting here, and how many (0, 0: none).
     std::pair<int, size_t> top_origin() const
     {
         std::pair<int, size_t> top { 0, 0 };
-        for (const auto& [origin, bytes] : origin_bytes_) {
-            if (bytes > top.second)
-                top = { origin, bytes };
+        for (const OriginBytes& entry : origin_bytes_) {
+            if (entry.bytes > top.second)
+                top = { entry.origin, entry.bytes };
         }
         return top;
     }
@@ -209,7 +268,7 @@ public:
     // being written now).
     void evict(int origin)
     {
-        size_t keep = writing_count_ > 0 ? writing_count_ : (front_offset_ > 0 ? 1 : 0);
+        size_t keep = front_offset_ > 0 ? 1 : 0;
         std::deque<Queued> kept;
         for (size_t i = 0; i < out_.size(); ++i) {
             if (i >= keep && out_[i].origin == origin)
@@ -314,51 +373,57 @@ private:
         queued_bytes_ -= entry.wire->size();
         if (entry.origin == 0)
             return;
-        auto it = origin_bytes_.find(entry.origin);
-        if (it != origin_bytes_.end() && (it->second -= entry.wire->size()) == 0)
-            origin_bytes_.erase(it);
+        for (size_t i = 0; i < origin_bytes_.size(); ++i) {
+            if (origin_bytes_[i].origin != entry.origin)
+                continue;
+            if ((origin_bytes_[i].bytes -= entry.wire->size()) == 0) {
+                origin_bytes_[i] = origin_bytes_.back();
+                origin_bytes_.pop_back();
+            }
+            return;
+        }
     }
 
-    // Writes as much as the socket takes, so that every bit the reader
-    // takes shows as progress.
-    void write_more()
+    void count_origin(int origin, size_t bytes)
     {
-        std::vector<asio::const_buffer> buffers;
-        buffers.reserve(std::min(out_.size(), write_batch_limit));
-        for (size_t i = 0; i < out_.size() && i < write_batch_limit; ++i) {
-            size_t skip = i == 0 ? front_offset_ : 0;
-            buffers.emplace_back(asio::buffer(out_[i].wire->data() + skip, out_[i].wire->size() - skip));
+        for (OriginBytes& entry : origin_bytes_) {
+            if (entry.origin == origin) {
+                entry.bytes += bytes;
+                return;
+            }
         }
-        writing_count_ = buffers.size();
-        socket_.async_write_some(buffers, [self = shared_from_this()](const asio::error_code& ec, size_t written) {
+        origin_bytes_.push_back({ origin, bytes });
+    }
+
+    // Takes written bytes off the front of the queue.
+    void consume(size_t written)
+    {
+        drained_bytes_ += written;
+        while (written > 0 && !out_.empty()) {
+            size_t rest = out_.front().wire->size() - front_offset_;
+            if (written < rest) {
+                front_offset_ += written;
+                break;
+            }
+            written -= rest;
+            front_offset_ = 0;
+            forget(out_.front());
+            out_.pop_front();
+        }
+    }
+
+    void wait_writable()
+    {
+        waiting_writable_ = true;
+        socket_.async_wait(asio::socket_base::wait_write, [self = shared_from_this()](const asio::error_code& ec) {
+            self->waiting_writable_ = false;
             if (self->closed_)
                 return;
-            self->drained_bytes_ += written;
-            while (written > 0 && !self->out_.empty()) {
-                size_t rest = self->out_.front().wire->size() - self->front_offset_;
-                if (written < rest) {
-                    self->front_offset_ += written;
-                    break;
-                }
-                written -= rest;
-                self->front_offset_ = 0;
-                self->forget(self->out_.front());
-                self->out_.pop_front();
-            }
-            self->writing_count_ = 0;
             if (ec) {
                 self->core_.connection_closed(*self, "write error: " + ec.message());
                 return;
             }
-            if (!self->out_.empty())
-                self->write_more();
-            self->wake_drain_waiter();
-            if (self->closed_)
-                return;
-            // A reader that takes anything while a flood is held back reads:
-            // the one who filled its queue is flooding.
-            if (self->held_origin_ != 0 && self->drained_bytes_ > self->drained_at_hold_)
-                self->core_.hold_ended(*self, true);
+            self->flush();
         });
     }
 
@@ -370,8 +435,14 @@ private:
     std::deque<Queued> out_;
     size_t front_offset_ = 0;  // of the first message, already written
     size_t queued_bytes_ = 0;
-    std::unordered_map<int, size_t> origin_bytes_;
-    size_t writing_count_ = 0;
+    // Bytes waiting per client that caused them: few at a time, so a list.
+    struct OriginBytes {
+        int origin;
+        size_t bytes;
+    };
+    std::vector<OriginBytes> origin_bytes_;
+    bool flush_due_ = false;
+    bool waiting_writable_ = false;
     uint64_t drained_bytes_ = 0;
     int held_origin_ = 0;
     size_t held_at_bytes_ = 0;
@@ -640,6 +711,7 @@ void ServerCore::handle_unidentified(ServerConnection& connection, const WireHea
         client.customer_id_ = id;
         client.peer_address_ = connection.peer;
         client.connections_[static_cast<size_t>(Channel::main)] = connection.shared_from_this();
+        client_at_[static_cast<size_t>(id)] = owned.get();
         clients_[id] = std::move(owned);
         connection.client = &client;
         connection.channel = Channel::main;
@@ -766,8 +838,10 @@ void ServerCore::handle_from_client(Client& client, ServerConnection& connection
 
 Client* ServerCore::find_client(int customer_id)
 {
-    auto it = clients_.find(customer_id);
-    return it == clients_.end() || it->second->dropping() ? nullptr : it->second.get();
+    if (customer_id < 0 || static_cast<size_t>(customer_id) >= client_at_.size())
+        return nullptr;
+    Client* client = client_at_[static_cast<size_t>(customer_id)];
+    return client && !client->dropping() ? client : nullptr;
 }
 
 size_t ServerCore::client_count() const
@@ -868,6 +942,21 @@ void ServerCore::leave_room(Client& client)
     server_log("client %d left room %d", client.customer_id(), room->number());
 }
 
+void ServerCore::flush_soon(ServerConnection& connection)
+{
+    impl_->to_flush.push_back(connection.shared_from_this());
+    if (impl_->to_flush.size() == 1)
+        asio::post(impl_->io, [this] { flush_queues(); });
+}
+
+void ServerCore::flush_queues()
+{
+    impl_->flushing.swap(impl_->to_flush);
+    for (const auto& connection : impl_->flushing)
+        connection->flush();
+    impl_->flushing.clear();
+}
+
 int ServerCore::enqueue(Client& to, Channel channel, std::shared_ptr<const std::string> wire)
 {
     if (to.dropping() || !wire)
@@ -960,13 +1049,23 @@ void ServerCore::hold_ended(ServerConnection& connection, bool reader_reads)
         other->evict(flooder);
 }
 
-int ServerCore::send(Client& to, Channel channel, const WireHead& head, std::string_view body)
+ServerCore::PreparedMessage ServerCore::prepare(const WireHead& head, std::string_view body)
 {
     WireHead out = head;
     out.length = static_cast<int>(body.size());
     if (body.size() > static_cast<size_t>(wire_field_max))
-        return -1;
-    return enqueue(to, channel, make_wire(out, body));
+        return nullptr;
+    return make_wire(out, body);
+}
+
+int ServerCore::send_prepared(Client& to, Channel channel, const PreparedMessage& message)
+{
+    return enqueue(to, channel, message);
+}
+
+int ServerCore::send(Client& to, Channel channel, const WireHead& head, std::string_view body)
+{
+    return enqueue(to, channel, prepare(head, body));
 }
 
 int ServerCore::send_cmd(Client& to, int number, int field2)
@@ -1070,8 +1169,10 @@ void ServerCore::finish_drops()
         // Whatever posted work still names the client finds it until then.
         asio::post(impl_->io, [this, id] {
             auto it = clients_.find(id);
-            if (it != clients_.end() && it->second->dropping())
+            if (it != clients_.end() && it->second->dropping()) {
+                client_at_[static_cast<size_t>(id)] = nullptr;
                 clients_.erase(it);
+            }
         });
     }
     --handler_depth_;

@@ -145,6 +145,12 @@ public:
     int send(Client& to, Channel channel, const WireHead& head, std::string_view body = {});
     int send_cmd(Client& to, int number, int field2 = 0);
     int send_data(Client& to, int number, std::string_view body, int field2 = 0, Channel channel = Channel::main);
+    // A message made once (head and scrambled body) for many receivers, who
+    // share its bytes; nullptr when the head does not fit.
+    using PreparedMessage = std::shared_ptr<const std::string>;
+    static PreparedMessage prepare(const WireHead& head, std::string_view body = {});
+    // Queues a prepared message as send does; -1 for a null one.
+    int send_prepared(Client& to, Channel channel, const PreparedMessage& message);
     // Relays within the sender's room as the rule says, on the channel the
     // message came in on. Returns how many members it was queued for.
     int relay(Client& sender, const IncomingMessage& message, const RelayRule& rule);
@@ -179,6 +185,9 @@ private:
     void hold_ended(ServerConnection& connection, bool reader_reads);
     void run_server_event(const char* what, const std::function<void()>& fn);
     int enqueue(Client& to, Channel channel, std::shared_ptr<const std::string> wire);
+    // Queues are written once per turn of the loop, after what was ready ran.
+    void flush_soon(ServerConnection& connection);
+    void flush_queues();
     int next_customer_id();
     void close_all();
 
@@ -189,6 +198,9 @@ private:
     int last_customer_id_ = 999;
     int last_room_number_ = 0;
     std::unordered_map<int, std::unique_ptr<Client>> clients_;
+    // The same clients by id (ids stay within 0..9999): one look-up per
+    // message relayed to each member.
+    std::vector<Client*> client_at_ = std::vector<Client*>(wire_field_max + 1);
     std::map<int, std::unique_ptr<Room>> rooms_;
     FamilyState family_state_;
     int current_origin_ = 0;           // the client whose message is being handled

@@ -13,14 +13,26 @@
 #include "server/server_log.h"
 #include "server/video_store.h"
 
+#include <array>
+#include <memory>
 #include <set>
 #include <utility>
 
 namespace {
 
+// A stored frame's messages to a watcher (764, the 765 chunks, 766), made
+// once and shared by every watcher's queue.
+using FrameMessages = std::shared_ptr<const std::vector<ServerCore::PreparedMessage>>;
+struct PreparedFrame {
+    int frame_id = 0;
+    FrameMessages messages;
+};
+
 struct VideoClientState {
     MemberVideo video;
     std::set<std::pair<int, int>> refusals_logged;  // (member asked for, kind of refusal)
+    // The latest key frame's messages, and the latest other frame's.
+    std::array<PreparedFrame, 2> prepared;
 };
 
 bool on_app_connection(const Client& sender, const IncomingMessage& message)
@@ -47,14 +59,27 @@ void log_request_refusal(Client& requester, int member, int kind, const std::str
         server_log("video: client %d: %s", requester.customer_id(), line.c_str());
 }
 
-void send_frame(ServerCore& server, Client& to, int member, const StoredVideoFrame& frame)
+FrameMessages frame_messages(Client& member, const StoredVideoFrame& frame)
 {
-    server.send(to, Channel::app, WireHead { 0, 0, MSG_VIDEO_DCT_BEGIN, 0 });
+    PreparedFrame& slot = member.state<VideoClientState>().prepared[frame.frame_kind == 1 ? 0 : 1];
+    if (slot.messages && slot.frame_id == frame.frame_id)
+        return slot.messages;
+    auto messages = std::make_shared<std::vector<ServerCore::PreparedMessage>>();
     std::string_view bytes = *frame.bytes;
+    messages->reserve(2 + (bytes.size() + video_chunk_limit - 1) / video_chunk_limit);
+    messages->push_back(ServerCore::prepare(WireHead { 0, 0, MSG_VIDEO_DCT_BEGIN, 0 }));
     for (size_t at = 0; at < bytes.size(); at += video_chunk_limit)
-        server.send(to, Channel::app, WireHead { 0, 0, MSG_VIDEO_DCT_DATA, 0 }, bytes.substr(at, video_chunk_limit));
-    server.send(to, Channel::app, WireHead { 0, member, MSG_VIDEO_DCT_END, 0 },
-                format_text("%d:%d", frame.key_id, frame.frame_id));
+        messages->push_back(ServerCore::prepare(WireHead { 0, 0, MSG_VIDEO_DCT_DATA, 0 }, bytes.substr(at, video_chunk_limit)));
+    messages->push_back(ServerCore::prepare(WireHead { 0, member.customer_id(), MSG_VIDEO_DCT_END, 0 },
+                                            format_text("%d:%d", frame.key_id, frame.frame_id)));
+    slot = { frame.frame_id, std::move(messages) };
+    return slot.messages;
+}
+
+void send_frame(ServerCore& server, Client& to, const FrameMessages& messages)
+{
+    for (const ServerCore::PreparedMessage& message : *messages)
+        server.send_prepared(to, Channel::app, message);
 }
 
 // What the requester lacks of the member's frames now, or a wait for the next.
@@ -66,12 +91,15 @@ void answer_request(ServerCore& server, Client& requester, Client& member, int k
         video.wait_for_next({ requester.customer_id(), key_id, frame_id });
         return;
     }
-    // Copies: a send that overflows a queue may drop a client, never the frames.
-    std::vector<StoredVideoFrame> copies;
-    for (const StoredVideoFrame* frame : frames)
-        copies.push_back(*frame);
-    for (const StoredVideoFrame& frame : copies)
-        send_frame(server, requester, member.customer_id(), frame);
+    // Held here: a send that overflows a queue may drop a client, never the frames.
+    std::array<FrameMessages, 2> held;
+    size_t count = 0;
+    for (const StoredVideoFrame* frame : frames) {
+        if (count < held.size())
+            held[count++] = frame_messages(member, *frame);
+    }
+    for (size_t i = 0; i < count; ++i)
+        send_frame(server, requester, held[i]);
 }
 
 void frame_begin(ServerCore&, Client& sender, const IncomingMessage& message)

@@ -2,6 +2,7 @@
 #include "tests/support/temp_home.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -248,4 +249,73 @@ TEST(MakeInstall, LaysOutTheTreeAndTheInstalledProgramFindsItsFiles)
     EXPECT_NE(probe.output.find("library=" + canonical_prefix + "/lib/tamblo/libhoverlin.so\n"), std::string::npos)
         << probe.output;
     EXPECT_NE(probe.output.find("library_loads=1\n"), std::string::npos) << probe.output;
+
+// make bench ends with one table: each figure a program printed, in the
+// figure line form or as a line naming its target, with its target and met
+// or missed; what Qt and WebEngine say on their own stays out.
+TEST(RunBenchmarks, EndsWithOneTableOfEveryFigureWithoutTheToolkitsNotices)
+{
+    TempHome home;
+    fs::path bench = fs::path(home.root()) / "build" / "bench";
+    fs::create_directories(bench);
+    write_script(bench / "a_bench", "echo 'a: 12 ms'\n"
+                                    "echo 'figure: a time | 12 ms | at most 16 ms | met'\n"
+                                    "echo 'figure: a share | 0.4 | at least 0.5 | MISSED'\n"
+                                    "echo 'This plugin does not support raise()' >&2\n"
+                                    "echo '[1234:1250:1213/050101.123456:ERROR:gpu_init.cc(523)] no GPU' >&2\n"
+                                    "echo 'js: a page script'\n");
+    write_script(bench / "b_bench", "echo 'reader / plain read: 1.40 (target <= 1.5)'\n"
+                                    "echo 'worst ratio 3.30, target 3.00 or less: MISSED'\n");
+
+    ProgramRun run = run_program({ "/bin/bash", source_dir + "/tools/run-benchmarks.sh", (fs::path(home.root()) / "build").string() },
+                                 {}, {}, 20000);
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_NE(run.output.find("a: 12 ms"), std::string::npos) << run.output;
+    for (const char* notice : { "does not support raise", "gpu_init", "js: a page script" })
+        EXPECT_EQ(run.output.find(notice), std::string::npos) << notice << "\n" << run.output;
+    size_t table = run.output.find("== every figure");
+    ASSERT_NE(table, std::string::npos) << run.output;
+    std::string rows = run.output.substr(table);
+    struct Row {
+        const char* figure;
+        const char* target;
+        const char* verdict;
+    };
+    for (const Row& row : { Row { "a time", "at most 16 ms", "met" }, Row { "a share", "at least 0.5", "MISSED" },
+                            Row { "reader / plain read: 1.40 (target <= 1.5)", "at most 1.5", "met" },
+                            Row { "worst ratio 3.30, target 3.00 or less: MISSED", "at most 3.00", "MISSED" } }) {
+        size_t at = rows.find(row.figure);
+        ASSERT_NE(at, std::string::npos) << row.figure << "\n" << rows;
+        std::string line = rows.substr(at, rows.find('\n', at) - at);
+        EXPECT_NE(line.find(row.target), std::string::npos) << line;
+        EXPECT_TRUE(line.size() >= std::strlen(row.verdict) && line.compare(line.size() - std::strlen(row.verdict), std::string::npos, row.verdict) == 0)
+            << line;
+    }
+    EXPECT_NE(rows.find("2 met, 2 missed"), std::string::npos) << rows;
+}
+
+// Every benchmark stops what it started, however it ends: a server or
+// helper a program leaves behind is gone before the next program starts.
+TEST(RunBenchmarks, WhatABenchmarkLeavesRunningEndsWithIt)
+{
+    TempHome home;
+    fs::path bench = fs::path(home.root()) / "build" / "bench";
+    fs::create_directories(bench);
+    std::string pid_file = (fs::path(home.root()) / "left.pid").string();
+    write_script(bench / "a_leaving_bench", "sleep 300 >/dev/null 2>&1 &\necho $! > '" + pid_file + "'\necho left one running");
+    // The next program looks: running, or ended (a zombie not yet reaped by
+    // whoever adopted it counts as ended).
+    write_script(bench / "b_looking_bench", "left=$(cat '" + pid_file + "')\n"
+                                            "for i in $(seq 50); do\n"
+                                            "  state=$(sed 's/.*) //' /proc/$left/stat 2>/dev/null | cut -c1)\n"
+                                            "  if [ -z \"$state\" ] || [ \"$state\" = Z ]; then echo 'left over: gone'; exit 0; fi\n"
+                                            "  sleep 0.1\n"
+                                            "done\n"
+                                            "echo 'left over: still running'");
+
+    ProgramRun run = run_program({ "/bin/bash", source_dir + "/tools/run-benchmarks.sh", (fs::path(home.root()) / "build").string() },
+                                 {}, {}, 30000);
+    EXPECT_FALSE(run.timed_out) << run.output;
+    EXPECT_NE(run.output.find("left one running"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("left over: gone"), std::string::npos) << run.output;
 }

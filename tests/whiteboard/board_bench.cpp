@@ -1,22 +1,31 @@
 // Benchmarks of the whiteboard: the receive path of relayed actions and the
-// meeting recording's writer. Prints rates; asserts nothing.
+// meeting recording's writer. Prints rates; asserts nothing. Each rate
+// stands beside its floor measured in the same run (what the machine does
+// with the same bytes and nothing else), so a slower machine is told from
+// slower code: the apply beside a copy of each action into an array, the
+// recording beside a plain fwrite and fflush of records of the same size.
 
+#include "bench/bench_figure.h"
 #include "core/meeting_record.h"
 #include "core/messages.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_recording.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int action_count = 100000;
+constexpr int runs = 5;  // each figure is the best of these
 
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
@@ -32,21 +41,72 @@ board_action stroke_segment(int i)
     return a;
 }
 
-void bench_receive()
+// The floor of the apply: each action's bytes copied into an array that
+// holds them all.
+double copy_actions_seconds()
 {
-    board_model_setup();
+    std::vector<board_action> page(static_cast<size_t>(action_count));
     std::string body(sizeof(board_action), '\0');
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < action_count; ++i) {
         board_action a = stroke_segment(i);
         std::memcpy(body.data(), &a, sizeof a);
-        board_dispatch_message(WireHead { 0, 0, MSG_BOARD_LINE, static_cast<int>(body.size()) }, body.data(),
-                               static_cast<int>(body.size()));
+        std::memcpy(&page[static_cast<size_t>(i)], body.data(), body.size());
     }
     double s = seconds_since(start);
-    std::printf("board receive: %d relayed actions applied to one page in %.3f s: %.0f actions/s (page holds %d)\n",
-                action_count, s, action_count / s, g_board[0].visible_count);
-    board_model_free();
+    // Read back, so the copies are not left out.
+    volatile int32_t sink = page[static_cast<size_t>(action_count / 2)].data[0];
+    (void)sink;
+    return s;
+}
+
+void bench_receive()
+{
+    double best = 1e9;
+    int held = 0;
+    for (int run = 0; run < runs; ++run) {
+        board_model_setup();
+        std::string body(sizeof(board_action), '\0');
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < action_count; ++i) {
+            board_action a = stroke_segment(i);
+            std::memcpy(body.data(), &a, sizeof a);
+            board_dispatch_message(WireHead { 0, 0, MSG_BOARD_LINE, static_cast<int>(body.size()) }, body.data(),
+                                   static_cast<int>(body.size()));
+        }
+        best = std::min(best, seconds_since(start));
+        held = g_board[0].visible_count;
+        board_model_free();
+    }
+    double floor = 1e9;
+    for (int run = 0; run < runs; ++run)
+        floor = std::min(floor, copy_actions_seconds());
+    std::printf("board receive: %d relayed actions applied to one page in %.4f s: %.0f actions/s (page holds %d)\n",
+                action_count, best, action_count / best, held);
+    std::printf("  floor, each action copied into an array: %.0f actions/s; the apply takes %.1f times the copy\n",
+                action_count / floor, best / floor);
+    bench_figure("board apply, times a copy of the actions", best / floor, "x");
+}
+
+// The floor of the recording: records of that many bytes written with
+// fwrite and flushed one by one into a file in the same folder.
+double plain_records_seconds(const std::string& folder, size_t record_bytes)
+{
+    std::string path = folder + "/plain.bin";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return 0;
+    std::string record(record_bytes, 'r');
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < action_count; ++i) {
+        std::memcpy(record.data(), &i, sizeof i);
+        std::fwrite(record.data(), 1, record.size(), out);
+        std::fflush(out);
+    }
+    double s = seconds_since(start);
+    std::fclose(out);
+    unlink(path.c_str());
+    return s;
 }
 
 void bench_record()
@@ -57,19 +117,30 @@ void bench_record()
         return;
     }
     std::string path = std::string(folder) + "/bench.mrd";
-    if (recorder().start(path) != 0)
-        return;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < action_count; ++i)
-        record_general_action(stroke_segment(i), i % board_count);
-    double s = seconds_since(start);
-    recorder().stop();
-    struct stat st {};
-    stat(path.c_str(), &st);
-    double per_record = static_cast<double>(st.st_size - static_cast<off_t>(record_file_head_len)) / action_count;
+    double best = 1e9;
+    double per_record = 0;
+    for (int run = 0; run < runs; ++run) {
+        if (recorder().start(path) != 0)
+            return;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < action_count; ++i)
+            record_general_action(stroke_segment(i), i % board_count);
+        best = std::min(best, seconds_since(start));
+        recorder().stop();
+        struct stat st {};
+        stat(path.c_str(), &st);
+        per_record = static_cast<double>(st.st_size - static_cast<off_t>(record_file_head_len)) / action_count;
+        unlink(path.c_str());
+    }
+    size_t record_bytes = static_cast<size_t>(std::lround(per_record));
+    double floor = 1e9;
+    for (int run = 0; run < runs; ++run)
+        floor = std::min(floor, plain_records_seconds(folder, record_bytes));
     std::printf("recording: %d whiteboard records in %.3f s: %.0f records/s, %.1f bytes/record (flushed one by one)\n",
-                action_count, s, action_count / s, per_record);
-    unlink(path.c_str());
+                action_count, best, action_count / best, per_record);
+    std::printf("  floor, fwrite and fflush of %zu-byte records: %.0f records/s; the recorder runs at %.2f of it\n",
+                record_bytes, action_count / floor, floor / best);
+    bench_figure("board recording, share of fwrite+fflush", floor / best, "");
     rmdir(folder);
 }
 
