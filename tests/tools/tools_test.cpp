@@ -249,6 +249,7 @@ TEST(MakeInstall, LaysOutTheTreeAndTheInstalledProgramFindsItsFiles)
     EXPECT_NE(probe.output.find("library=" + canonical_prefix + "/lib/tamblo/libhoverlin.so\n"), std::string::npos)
         << probe.output;
     EXPECT_NE(probe.output.find("library_loads=1\n"), std::string::npos) << probe.output;
+}
 
 // make bench ends with one table: each figure a program printed, in the
 // figure line form or as a line naming its target, with its target and met
