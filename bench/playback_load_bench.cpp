@@ -17,10 +17,10 @@
 #include "media/video_windows.h"
 #include "media/voice_audio.h"
 #include "platform/ui/window_bridge.h"
+#include "playback/meeting_playback.h"
 #include "shell/ui/brenmo_app.h"
 #include "tests/support/temp_home.h"
 #include "tests/whiteboard/fidelity_meeting.h"
-#include "whiteboard/meeting_playback.h"
 
 #include <QApplication>
 

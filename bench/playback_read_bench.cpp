@@ -15,11 +15,11 @@
 #include "media/video_transport.h"
 #include "media/voice_codec.h"
 #include "platform/camera/capture_source.h"
+#include "playback/meeting_playback.h"
 #include "sharing/share_recording.h"
 #include "tests/support/record_file.h"
 #include "tests/support/temp_home.h"
 #include "whiteboard/board_recording.h"
-#include "whiteboard/meeting_playback.h"
 
 #include <algorithm>
 #include <chrono>
@@ -197,17 +197,14 @@ Pass reader_pass(const std::string& path)
     std::FILE* f = std::fopen(path.c_str(), "rb");
     RecordReader reader(f);
     if (reader.read_file_head()) {
-        record_head head {}, reference {};
-        bool have_reference = false;
+        record_head head {};
+        PlaybackPace pace;
         std::span<const uint8_t> body;
         while (reader.next(head, body) == RecordRead::record) {
-            if (have_reference)
-                p.check += playback_sleep_ms(record_time_gap_ms(reference.time, head.time), 0,
-                                             reference.type == record_type_lpc10_talk);
+            p.check += pace.sleep_ms(head.time, 0);
             if (!body.empty())
                 p.check += body.back();
-            reference = head;
-            have_reference = true;
+            pace.handled(head, 0);
             ++p.records;
         }
     }

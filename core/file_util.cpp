@@ -6,7 +6,12 @@
 #include <zlib.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 long long file_get_size(const std::string& path)
 {
@@ -138,4 +143,48 @@ int z_uncompress_file(const std::string& in_path, const std::string& out_path, l
     if (result != 0 && out_limit >= 0)
         std::remove(out_path.c_str());
     return result;
+}
+
+bool local_path_fits(std::string_view path)
+{
+    if (path.size() > local_path_limit)
+        return false;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end - start > local_name_limit)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+int create_unique_file(const std::string& folder, const std::string& prefix, const std::string& suffix, std::string& path)
+{
+    std::string pattern = folder + prefix + "XXXXXX" + suffix;
+    int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    path = pattern;
+    return fd;
+}
+
+ExclusiveFileLock::ExclusiveFileLock(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        fd_ = fd;
+        return;
+    }
+    busy_ = errno == EWOULDBLOCK;
+    ::close(fd);
+}
+
+ExclusiveFileLock::~ExclusiveFileLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Whole-file helpers: sizes, appending a file to an open one, gzip.
+// Whole-file helpers: sizes, appending a file to an open one, gzip, files
+// of a name of their own, and locks between downloads.
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // Size in bytes; on failure shows "get file size failed in file_get_size" and returns -1.
 long long file_get_size(const std::string& path);
@@ -18,3 +20,34 @@ int z_compress_file(const std::string& in_path, const std::string& out_path);
 // out_limit (when not negative) bounds the plain bytes: a file that would
 // grow beyond it fails and its partial output is removed.
 int z_uncompress_file(const std::string& in_path, const std::string& out_path, long long out_limit = -1);
+
+// What a path on this system holds: 4095 bytes in all, 255 in each name.
+inline constexpr size_t local_path_limit = 4095;
+inline constexpr size_t local_name_limit = 255;
+inline constexpr const char* local_path_too_long_text =
+    "The path is longer than this system allows (4095 bytes, and 255 for each name in it).";
+// Whether the system can hold path as it is; a path that does not fit is
+// refused whole, never cut (a cut one names another file).
+bool local_path_fits(std::string_view path);
+
+// Creates a new file "<folder><prefix>XXXXXX<suffix>" (six random
+// characters) that did not exist before (O_EXCL, mode 0600): a name nobody
+// else writes to, and no link followed. Its descriptor, with path set; -1
+// when it cannot be made.
+int create_unique_file(const std::string& folder, const std::string& prefix, const std::string& suffix, std::string& path);
+
+// An exclusive flock on the file at path (created when missing, never through
+// a link), held while the object lives. busy() when another holds it.
+class ExclusiveFileLock {
+public:
+    explicit ExclusiveFileLock(const std::string& path);
+    ~ExclusiveFileLock();
+    ExclusiveFileLock(const ExclusiveFileLock&) = delete;
+    ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};

@@ -1,5 +1,6 @@
 #include "core/folders.h"
 
+#include "core/build_config.h"
 #include "core/dbg_log.h"
 #include "core/http_util.h"
 #include "core/message_box.h"
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,24 @@ int delete_tile_files(const char* prefix, const char* picture_suffix, int count)
     return 0;
 }
 
+// The installed folder relative to the program's when it exists, else the
+// program's own folder.
+int get_shipped_path(const char* installed_relative, std::string& out)
+{
+    if (get_app_path(out) != 0)
+        return -1;
+    std::error_code error;
+    std::filesystem::path installed = std::filesystem::path(out + installed_relative).lexically_normal();
+    if (std::filesystem::is_directory(installed, error)) {
+        std::string folder = installed.string();
+        if (folder.back() != '/')
+            folder += '/';
+        if (folder.size() <= folder_path_limit)
+            out = folder;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool create_folder_path(const std::string& path) { return platform::make_folders(path); }
@@ -58,6 +78,10 @@ int get_app_path(std::string& out)
     }
     return 0;
 }
+
+int get_data_path(std::string& out) { return get_shipped_path(TAMBLO_INSTALLED_DATA_FOLDER, out); }
+
+int get_library_path(std::string& out) { return get_shipped_path(TAMBLO_INSTALLED_LIBRARY_FOLDER, out); }
 
 int get_app_data_path(std::string& out)
 {

@@ -8,6 +8,12 @@
 inline constexpr size_t folder_path_limit = 254;
 
 int get_app_path(std::string& out);
+// What the program ships, found from its own folder: beside the program in
+// the build tree, and in an installed tree (program in "<prefix>/bin/") the
+// data (help pages "doc/", sounds "sound/") under "<prefix>/share/tamblo/"
+// and the paint library under "<prefix>/lib/tamblo/". Returns 0 or -1.
+int get_data_path(std::string& out);
+int get_library_path(std::string& out);
 // Shows "get_app_data_path failed." once per process and returns -1 on failure.
 int get_app_data_path(std::string& out);
 int get_maker_data_folder(std::string& out);

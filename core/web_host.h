@@ -18,3 +18,10 @@ int web_host_port();
 std::string web_host_authority();
 // "http://" + the authority + path (path begins with '/').
 std::string web_host_url(const std::string& path);
+
+// Where the program's package comes from: the setting "general"/"web_host",
+// else the web host chosen when the program was built, never the host of a
+// conference server (which a meeting link names), on web_host_port().
+std::string package_host_name();
+std::string package_authority();
+std::string package_url(const std::string& path);

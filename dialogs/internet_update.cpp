@@ -21,9 +21,9 @@ std::string update_keyring_path()
 UpdateTarget update_target()
 {
     UpdateTarget target;
-    target.host = web_host_name();
+    target.host = package_host_name();
     target.port = web_host_port();
-    target.authority = web_host_authority();
+    target.authority = package_authority();
     std::string user;
     if (get_user_folder(user) == 0)
         target.folder = user + "install/";
@@ -68,11 +68,14 @@ int say_install_by_hand(const std::string& path)
 
 int open_update_package_now(const std::string& path)
 {
-    int opened = platform::run_program({ "xdg-open", path });
-    if (opened == 0)
-        return 0;
-    dbg_log("xdg-open %s failed (%d).\n", path.c_str(), opened);
-    return say_install_by_hand(path);
+    // The file may have changed since its download was checked: it is checked again first.
+    return install_checked_update(path, update_keyring_path(), [&path] {
+        int opened = platform::run_program({ "xdg-open", path });
+        if (opened == 0)
+            return 0;
+        dbg_log("xdg-open %s failed (%d).\n", path.c_str(), opened);
+        return say_install_by_hand(path);
+    });
 }
 
 void open_update_package(const std::string& path)

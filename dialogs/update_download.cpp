@@ -1,9 +1,11 @@
 #include "dialogs/update_download.h"
 
 #include "core/dbg_log.h"
+#include "core/file_util.h"
 #include "core/folders.h"
 #include "core/message_box.h"
 #include "core/text_util.h"
+#include "core/ui_text.h"
 #include "platform/sys/process.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -88,11 +91,26 @@ Fetch read_reply_head(UpdateProgress& progress, ReplyHead& head)
     }
 }
 
-// GET path into file_path: a 2xx reply of exactly its stated length, at most
+// GET path into the file fd: a 2xx reply of exactly its stated length, at most
 // limit bytes. The package's counters follow the body when count is set.
-Fetch fetch_to_file(const UpdateTarget& target, UpdateProgress& progress, const char* path, const std::string& file_path,
-                    int64_t limit, bool count)
+Fetch fetch_to_file(const UpdateTarget& target, UpdateProgress& progress, const char* path, int fd, int64_t limit,
+                    bool count)
 {
+    // The file is this download's own (made new for it); it is closed here whatever happens.
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
+        ::close(fd);
+        message_box_printf("Open installation file failed.");
+        return Fetch::failed;
+    }
+    struct FileCloser {
+        std::FILE*& out;
+        ~FileCloser()
+        {
+            if (out)
+                std::fclose(out);
+        }
+    } file_closer { out };
     Cwf_socket& sock = progress.sock;
     sock.name.set("update_sock");
     sock.host.set(target.host);
@@ -139,11 +157,6 @@ Fetch fetch_to_file(const UpdateTarget& target, UpdateProgress& progress, const 
     if (count)
         progress.total = head.length;
 
-    std::FILE* out = std::fopen(file_path.c_str(), "wb");
-    if (!out) {
-        message_box_printf("Open installation file failed.");
-        return Fetch::failed;
-    }
     std::vector<char> piece(update_piece_bytes);
     int64_t received = 0;
     Fetch result = Fetch::ok;
@@ -172,7 +185,9 @@ Fetch fetch_to_file(const UpdateTarget& target, UpdateProgress& progress, const 
         if (count)
             progress.received = received;
     }
-    if (std::fclose(out) != 0 && result == Fetch::ok) {
+    std::FILE* written = out;
+    out = nullptr;
+    if (std::fclose(written) != 0 && result == Fetch::ok) {
         message_box_printf("write installation file may failed.");
         result = Fetch::failed;
     }
@@ -285,52 +300,123 @@ void cancel_update(UpdateProgress& progress)
     progress.sock.close_socket();
 }
 
+namespace {
+
+constexpr const char* update_lock_name = "tamblo_install.lock";
+constexpr const char* update_busy_text = "Another download of the update is running.";
+
+// A file of this download's own beside the final name: no other download
+// and no file that was there before is ever written through it.
+struct OwnFile {
+    std::string path;
+    int fd = -1;
+};
+
+bool make_own_file(const std::string& folder, const char* suffix, OwnFile& file)
+{
+    file.fd = create_unique_file(folder, ".tamblo_install-", suffix, file.path);
+    return file.fd >= 0;
+}
+
+void remove_own_file(OwnFile& file)
+{
+    if (file.fd >= 0)
+        ::close(file.fd);
+    file.fd = -1;
+    if (!file.path.empty())
+        ::unlink(file.path.c_str());
+}
+
+// Everything between the lock and its release: the state the download ends in.
+UpdateState download_under_lock(const UpdateTarget& target, UpdateProgress& progress)
+{
+    OwnFile package, signature;
+    struct Remover {
+        OwnFile& package;
+        OwnFile& signature;
+        ~Remover()
+        {
+            remove_own_file(package);
+            remove_own_file(signature);
+        }
+    } remover { package, signature };
+    if (!make_own_file(target.folder, ".deb.part", package) || !make_own_file(target.folder, ".deb.sig.part", signature)) {
+        message_box_printf("Open installation file failed.");
+        return UpdateState::failed;
+    }
+    Fetch got = fetch_to_file(target, progress, update_package_path, std::exchange(package.fd, -1), update_size_limit, true);
+    if (got == Fetch::cancelled) {
+        // What arrived stays behind under the one part name of the folder.
+        if (std::rename(package.path.c_str(), update_part_path(target).c_str()) == 0)
+            package.path.clear();
+        return UpdateState::cancelled;
+    }
+    if (got == Fetch::failed)
+        return UpdateState::failed;
+    progress.state = UpdateState::checking;
+    got = fetch_to_file(target, progress, update_signature_path, std::exchange(signature.fd, -1), update_signature_limit, false);
+    if (got != Fetch::ok)
+        return got == Fetch::cancelled ? UpdateState::cancelled : UpdateState::failed;
+    if (verify_update_package(package.path, signature.path, target.keyring) != 0)
+        return UpdateState::failed;
+    // The signature stays beside the package: it is checked again before the install.
+    const std::string final_path = update_final_path(target);
+    if (std::rename(signature.path.c_str(), update_signature_file(target).c_str()) != 0
+        || std::rename(package.path.c_str(), final_path.c_str()) != 0) {
+        message_box_printf("write installation file may failed.");
+        return UpdateState::failed;
+    }
+    signature.path.clear();
+    package.path.clear();
+    return UpdateState::ready;
+}
+
+} // namespace
+
+std::string update_signature_file(const UpdateTarget& target) { return update_final_path(target) + ".sig"; }
+
+std::string update_lock_path(const std::string& folder) { return folder + update_lock_name; }
+
 int download_update_package(const UpdateTarget& target, UpdateProgress& progress)
 {
     // A download that was cancelled ends quickly (its connection is closed);
-    // the next one waits for it, and starts from its reset counters.
+    // the next one on the same progress waits for it, and starts from its
+    // reset counters.
     std::lock_guard one_at_a_time(progress.running);
     progress.total = 0;
     progress.received = 0;
     progress.state = UpdateState::downloading;
-    const std::string part = update_part_path(target);
-    const std::string signature = update_final_path(target) + ".sig";
-    auto stop = [&progress](UpdateState state) {
-        progress.total = 0;
-        progress.received = 0;
-        progress.cancel = 0;
-        progress.state = state;
-        return -1;
-    };
-    auto fail = [&](bool remove_part) {
-        if (remove_part)
-            ::unlink(part.c_str());
-        ::unlink(signature.c_str());
-        return stop(UpdateState::failed);
-    };
+    UpdateState end = UpdateState::failed;
     if (!create_folder_path(target.folder)) {
         message_box_printf("Open installation file failed.");
-        return fail(false);
+    } else {
+        // Another dialog, or another program, downloading into the same
+        // folder would race this one to the final name: one at a time.
+        ExclusiveFileLock lock(update_lock_path(target.folder));
+        if (lock.held())
+            end = download_under_lock(target, progress);
+        else
+            message_box_printf("%s", tr_text(lock.busy() ? update_busy_text : "Open installation file failed.").c_str());
     }
-    Fetch got = fetch_to_file(target, progress, update_package_path, part, update_size_limit, true);
-    if (got == Fetch::cancelled)
-        return stop(UpdateState::cancelled);
-    if (got == Fetch::failed)
-        return fail(true);
-    progress.state = UpdateState::checking;
-    got = fetch_to_file(target, progress, update_signature_path, signature, update_signature_limit, false);
-    if (got == Fetch::cancelled) {
-        ::unlink(signature.c_str());
-        return stop(UpdateState::cancelled);
-    }
-    if (got == Fetch::failed || verify_update_package(part, signature, target.keyring) != 0)
-        return fail(true);
-    ::unlink(signature.c_str());
-    if (std::rename(part.c_str(), update_final_path(target).c_str()) != 0) {
-        message_box_printf("write installation file may failed.");
-        return fail(true);
+    // Released before the state says ready, so the install that follows finds the lock free.
+    if (end != UpdateState::ready) {
+        progress.total = 0;
+        progress.received = 0;
     }
     progress.cancel = 0;
-    progress.state = UpdateState::ready;
-    return 0;
+    progress.state = end;
+    return end == UpdateState::ready ? 0 : -1;
+}
+
+int install_checked_update(const std::string& package, const std::string& keyring, const std::function<int()>& install)
+{
+    // No download renames a package into place while this checks and hands it over.
+    ExclusiveFileLock lock(update_lock_path(package.substr(0, package.rfind('/') + 1)));
+    if (lock.busy()) {
+        message_box_printf("%s", tr_text(update_busy_text).c_str());
+        return -1;
+    }
+    if (verify_update_package(package, package + ".sig", keyring) != 0)
+        return -1;
+    return install();
 }

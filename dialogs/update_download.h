@@ -1,11 +1,14 @@
 #pragma once
-// The update package from the service's web host: downloaded into
-// "<folder>tamblo_install.deb.part", and only when it is whole (a 2xx reply,
+// The update package from the service's web host: downloaded into files of
+// the download's own ("<folder>.tamblo_install-XXXXXX.deb.part" and its
+// ".deb.sig.part", made new), and only when it is whole (a 2xx reply,
 // exactly its Content-Length), signed with the update keyring (gpgv) and a
-// "tamblo" package for this machine (dpkg-deb) renamed "tamblo_install.deb".
+// "tamblo" package for this machine (dpkg-deb) renamed "tamblo_install.deb"
+// with its signature "tamblo_install.deb.sig" beside it. One download at a
+// time per folder (a flock on "tamblo_install.lock"); a second is refused.
 // Nothing partial or unchecked ever stands at the final name. Each failure
 // is shown in a message box (from the calling thread, which waits) and
-// deletes the part; a cancel leaves it.
+// deletes what it wrote; a cancel leaves its part as "tamblo_install.deb.part".
 //
 // The program's update dialog and the web launcher's download dialog both
 // run it on a thread of their own while their timer reads the progress.
@@ -14,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -54,6 +58,15 @@ void cancel_update(UpdateProgress& progress);
 
 std::string update_final_path(const UpdateTarget& target);
 std::string update_part_path(const UpdateTarget& target);
+std::string update_signature_file(const UpdateTarget& target);
+std::string update_lock_path(const std::string& folder);
+
+// Checks the package at package_path again (its signature package_path +
+// ".sig" against keyring, its name and architecture) under the folder's
+// download lock, and runs install while the lock is held: what install
+// hands over is what was checked. -1 (said) when a download is running or a
+// check fails, else what install returns.
+int install_checked_update(const std::string& package_path, const std::string& keyring, const std::function<int()>& install);
 
 // The checks alone: 0 when package is signed by a key of keyring (signature
 // is its detached signature) and holds Package "tamblo" for this machine's

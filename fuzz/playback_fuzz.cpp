@@ -10,9 +10,9 @@
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "fuzz/fuzz_input.h"
+#include "playback/meeting_playback.h"
+#include "playback/playback_pictures.h"
 #include "whiteboard/board_model.h"
-#include "whiteboard/meeting_playback.h"
-#include "whiteboard/playback_pictures.h"
 
 #include <cstdio>
 #include <cstdlib>

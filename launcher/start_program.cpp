@@ -1,6 +1,5 @@
 #include "launcher/start_program.h"
 
-#include "core/global_state.h"
 #include "core/message_box.h"
 #include "core/settings.h"
 #include "core/text_util.h"
@@ -26,7 +25,7 @@ int offer_package(const LauncherActions& actions)
 
 std::string not_installed_text()
 {
-    return format_text(tr_text(not_installed_format).c_str(), web_host_url(update_package_path).c_str());
+    return format_text(tr_text(not_installed_format).c_str(), package_url(update_package_path).c_str());
 }
 
 std::string find_tamblo_program(const std::string& launcher_folder)
@@ -44,7 +43,6 @@ std::string find_tamblo_program(const std::string& launcher_folder)
 
 int start_program(CquilletCtrl& ctrl, const std::string& launcher_folder, const LauncherActions& actions)
 {
-    g_server_host.set(ctrl.server_addr());
     std::string program = find_tamblo_program(launcher_folder);
     if (program.empty())
         return offer_package(actions);

@@ -29,8 +29,8 @@ struct LauncherActions {
 std::string find_tamblo_program(const std::string& launcher_folder);
 
 // 0 when tamblo was started, the user cancelled or declined the offer; -1
-// when it failed (said in a message box). The link's server is the web host
-// the offer names unless the settings name another.
+// when it failed (said in a message box). The offer names the package's own
+// web host (package_url), never the link's server.
 int start_program(CquilletCtrl& ctrl, const std::string& launcher_folder, const LauncherActions& actions);
 
 // The refusal of a name the user typed (English source text), or nothing.

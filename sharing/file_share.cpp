@@ -80,6 +80,15 @@ bool download_under_way()
     return s == DownloadState::announced || s == DownloadState::running;
 }
 
+// Said in a box; false for a path the system cannot hold.
+bool refuse_path_that_does_not_fit(const std::string& path)
+{
+    if (local_path_fits(path))
+        return true;
+    message_box_printf("%s", tr_text(local_path_too_long_text).c_str());
+    return false;
+}
+
 } // namespace
 
 // A cancelled upload's thread sends its cancel and end before it stops; the
@@ -175,11 +184,13 @@ int file_share_upload(const std::string& path_text)
         message_box_id(refusal == "You have to login to upload files." ? 33937 : 33938);
         return -1;
     }
-    std::string path = cut_copy(path_text, share_path_limit);
+    const std::string& path = path_text;
     if (path.find_first_not_of(' ') == std::string::npos) {
         message_box_id(33939);
         return -1;
     }
+    if (!refuse_path_that_does_not_fit(path))
+        return -1;
     std::string bare = share_bare_name(path);
     if (bare.size() > share_name_limit) {
         message_box_printf("The file name %s is longer than 63 characters. Please rename the file to upload it.", bare.c_str());
@@ -198,7 +209,9 @@ int file_share_upload(const std::string& path_text)
 
 int upload_file_with_progress(const std::string& path)
 {
-    std::string bare = share_bare_name(cut_copy(path, share_path_limit));
+    if (!refuse_path_that_does_not_fit(path))
+        return -1;
+    std::string bare = share_bare_name(path);
     if (!previous_upload_ended() || prepare_upload(path, "failed to open file to read.") != 0)
         return -1;
     return run_prepared_upload(bare);
@@ -283,12 +296,14 @@ int send_file_delete(const std::string& name) { return send_on(g_file_sock, MSG_
 
 int file_share_download(const std::string& remote_name, const std::string& local_path)
 {
+    if (!refuse_path_that_does_not_fit(local_path))
+        return IDCANCEL;
     {
         std::lock_guard hold(download_lock());
         close_part(false);
         g_file_transfer.download_remote_name.set(remote_name);
         g_file_transfer.download_local_path.set(local_path);
-        g_download_part_path = local_path + download_part_suffix;
+        g_download_part_path.clear();
         g_file_transfer.download_total = 0;
         g_file_transfer.download_done = 0;
         g_file_transfer.download_cancel = 0;
@@ -381,8 +396,19 @@ void do_file_download_begin_from_server(const char* body, int len, int)
     }
     close_part(false);
     std::string path = g_file_transfer.download_local_path.get();
-    g_download_file = std::fopen(g_download_part_path.c_str(), "w+b");
+    // A name nobody else uses, beside the chosen path so that the rename at
+    // the end stays in one file system: a "<name>.part" of the user's is
+    // never written, renamed or deleted.
+    g_download_part_path.clear();
+    int fd = create_unique_file(path.substr(0, path.rfind('/') + 1), download_part_prefix, download_part_suffix,
+                                g_download_part_path);
+    g_download_file = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
     if (!g_download_file) {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(g_download_part_path.c_str());
+        }
+        g_download_part_path.clear();
         g_file_transfer.download_failed = 1;
         set_state(DownloadState::failed);
         message_box_post_printf("Failed to open download file: %s\n\n. Please close the application that is using it.",

@@ -4,11 +4,15 @@
 // their refusals, the list entries, clipboard-file names. One upload and one
 // download run at a time; the progress dialogs poll the state.
 //
-// A download is written to "<chosen path>.part" and renamed to the chosen
-// path only when the server's end arrives with every announced byte; a
-// short, cancelled, failed or cut-off one leaves no file behind. An upload
-// sends what the file held when it was measured, never more.
+// A download is written to a file of its own made new in the chosen folder
+// (".tamblo-download-XXXXXX.part") and renamed to the chosen path, whole as
+// it was chosen, only when the server's end arrives with every announced
+// byte; a short, cancelled, failed or cut-off one leaves no file behind and
+// touches no other. Local paths are kept whole: one the system cannot hold
+// is refused, never cut. An upload sends what the file held when it was
+// measured, never more.
 
+#include "core/file_util.h"
 #include "core/shared_text.h"
 
 #include <atomic>
@@ -21,13 +25,13 @@ inline constexpr long long share_upload_limit = 20000000;
 // Names hold 63 characters on the wire (153 carries 63), so a longer one
 // could be uploaded but never asked for again.
 inline constexpr size_t share_name_limit = 63;
-inline constexpr size_t share_path_limit = 255;
 inline constexpr size_t share_upload_piece = 1000;
 inline constexpr size_t clipboard_offer_limit = 511;
 inline constexpr size_t clipboard_name_limit = 127;
 inline constexpr char clipboard_file_suffix[] = ".nclp.z";
 // A clipboard file never unpacks to more than this.
 inline constexpr long long clipboard_unpack_limit = 256LL * 1024 * 1024;
+inline constexpr char download_part_prefix[] = ".tamblo-download-";
 inline constexpr char download_part_suffix[] = ".part";
 
 // What became of the current download.
@@ -45,14 +49,14 @@ enum class DownloadState : int {
 
 struct FileTransferState {
     SharedText<255> download_remote_name;
-    SharedText<255> download_local_path;
+    SharedText<local_path_limit> download_local_path;
     std::atomic<long long> download_done { 0 };
     std::atomic<long long> download_total { 0 };
     std::atomic<int> download_failed { 0 };
     std::atomic<int> download_cancel { 0 };
     std::atomic<int> download_state { static_cast<int>(DownloadState::idle) };
 
-    SharedText<255> upload_local_path;
+    SharedText<local_path_limit> upload_local_path;
     std::atomic<long long> upload_sent { 0 };
     std::atomic<long long> upload_total { 0 };
     std::atomic<int> upload_cancel { 0 };
@@ -99,7 +103,8 @@ int file_upload_thread();
 void upload_cancel_from_dialog();
 
 // ---- downloads ----
-// The state reset, 153 sent, the dialog run; the result of the dialog.
+// The state reset, 153 sent, the dialog run; the result of the dialog. A
+// local path the system cannot hold is refused (said) before anything is sent.
 int file_share_download(const std::string& remote_name, const std::string& local_path);
 // The download dialog's Cancel: 163 on the main and the file connection,
 // the part closed and deleted.

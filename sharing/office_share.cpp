@@ -172,7 +172,7 @@ int OfficeShare::do_share(const OfficeFileChooser& choose)
     std::string path = choose ? choose(filter()) : std::string();
     if (path.empty())
         return 0;
-    std::string bare = share_bare_name(cut_copy(path, share_path_limit));
+    std::string bare = share_bare_name(path);
     // The room's files keep names of at most 63 bytes: a longer one would
     // be announced but never found.
     if (bare.empty() || bare.size() > share_name_limit) {

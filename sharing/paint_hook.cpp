@@ -1,9 +1,9 @@
 #include "sharing/paint_hook.h"
 
 #include "core/dbg_log.h"
+#include "core/folders.h"
 #include "core/window_messages.h"
 #include "hooks/hook_exchange.h"
-#include "platform/sys/paths.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -24,7 +24,10 @@ constexpr long no_keyboard_hook = 0;
 std::string hook_library_path()
 {
     const std::string& set = library_path_override();
-    return set.empty() ? platform::program_folder() + "libhoverlin.so" : set;
+    if (!set.empty())
+        return set;
+    std::string folder;
+    return get_library_path(folder) == 0 ? folder + "libhoverlin.so" : std::string();
 }
 
 void set_hook_library_path(const std::string& path) { library_path_override() = path; }
@@ -47,9 +50,10 @@ bool PaintHookBinding::load_library()
     if (m_hook_library)
         return true;
     std::string path = hook_library_path();
-    m_hook_library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // An empty name would open the program itself.
+    m_hook_library = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_hook_library) {
-        const char* why = ::dlerror();
+        const char* why = path.empty() ? "the program's folder is unknown" : ::dlerror();
         dbg_log("failed to load %s: %s\n", path.c_str(), why ? why : "");
         return false;
     }

@@ -41,7 +41,7 @@ private:
     intptr_t m_paint_callwnd_hook_global = 0;
 };
 
-// Where the library is looked for: beside the program unless a test says otherwise.
+// Where the library is looked for (get_library_path) unless a test says otherwise.
 std::string hook_library_path();
 void set_hook_library_path(const std::string& path);
 

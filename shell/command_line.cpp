@@ -2,9 +2,10 @@
 
 #include "core/global_state.h"
 #include "core/message_box.h"
+#include "core/ui_text.h"
+#include "shell/server_choice.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -65,6 +66,17 @@ int parse_launch_command_line(const std::string& raw)
         message_box_printf("port num not correct.");
         return -1;
     }
+    // Read before anything is stored: the connection holds 16 bits, so a
+    // larger port would reach another one.
+    long port_value = 0;
+    const bool port_given = port.find_first_not_of(' ') != std::string::npos;
+    if (port_given) {
+        port_value = std::strtol(port.c_str(), nullptr, 10);
+        if (std::string refusal = port_refusal(port_value); !refusal.empty()) {
+            message_box_printf("%s", tr_text(refusal.c_str()).c_str());
+            return -1;
+        }
+    }
     // The web page wraps the access code in 2 leading and 3 trailing fillers.
     if (code.size() < 5) {
         message_box_printf("Invalide c.");
@@ -74,10 +86,8 @@ int parse_launch_command_line(const std::string& raw)
     g_launch_params_given = 1;
     g_server_host.set(cut_copy(fields[0], 63));
     g_server_display_name.set(cut_copy(fields[1], 63));
-    if (port.find_first_not_of(' ') != std::string::npos) {
-        long value = std::strtol(port.c_str(), nullptr, 10);
-        g_server_port = static_cast<int>(std::clamp(value, 0L, static_cast<long>(INT32_MAX)));
-    }
+    if (port_given)
+        g_server_port = static_cast<int>(port_value);
     g_room_name.set(cut_copy(fields[3], 63));
     g_access_code.set(cut_copy(code.substr(2, code.size() - 5), 63));
     g_login_name.set(cut_copy(fields[5], 63));

@@ -7,6 +7,7 @@
 #include "media/voice_state.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
+#include "whiteboard/board_shape_tools.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +17,7 @@ namespace {
 using R = CommandRule;
 
 // Menu texts are the program's own; tool tips are those of the bar buttons.
-const std::vector<FrameCommand> commands_table = {
+const std::vector<FrameCommand> listed_commands = {
     { cmd::connect_server, "Connect to Server", "Connect to server", R::always },
     { cmd::reconnect_server, "Reconnect to Server", "Connect to default server or reconnect", R::always },
     { cmd::disconnect_server, "Disconnect from Server", "Disconnect from server", R::own },
@@ -106,9 +107,24 @@ const std::vector<FrameCommand> commands_table = {
     { cmd::help, "help...", "", R::always },
     { cmd::about, "About Tamblo", "", R::always },
     { cmd::exit, "E&xit", "", R::always },
-    { cmd::edit_copy, "Copy", "", R::always },
-    { cmd::edit_paste, "Paste", "", R::always },
+    { cmd::edit_copy, "Copy", "", R::own },
+    { cmd::edit_paste, "Paste", "", R::own },
 };
+
+// The shape palette's commands follow the basic drawing tools.
+std::vector<FrameCommand> with_shape_tools()
+{
+    std::vector<FrameCommand> all;
+    for (const FrameCommand& c : listed_commands) {
+        all.push_back(c);
+        if (c.id != cmd::tool_solid_round_rect)
+            continue;
+        for (const BoardShapeTool& t : board_shape_tools())
+            all.push_back({ t.command_id, t.text, "", R::board, t.code });
+    }
+    return all;
+}
+const std::vector<FrameCommand> commands_table = with_shape_tools();
 
 bool logged_in(const CommandState& s) { return s.connected && s.logged_in; }
 bool in_room(const CommandState& s) { return logged_in(s) && s.room_number >= 0; }
@@ -190,6 +206,8 @@ bool command_enabled(int id, const CommandState& s)
     case cmd::play_record: return !(s.play_on && !s.play_paused);
     case cmd::play_pause:
     case cmd::play_stop: return s.play_on;
+    case cmd::edit_copy: return s.focus_can_copy;
+    case cmd::edit_paste: return s.focus_can_paste;
     default: return true;
     }
 }

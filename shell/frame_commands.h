@@ -145,6 +145,9 @@ struct CommandState {
     bool show_draw_bar = true;
     bool show_misc_bar = true;
     bool full_screen = false;
+    // What the focused text box allows (Edit > Copy, Paste).
+    bool focus_can_copy = false;
+    bool focus_can_paste = false;
 };
 
 // The meeting state as the globals hold it now (the frame's own flags left at their defaults).

@@ -5,6 +5,7 @@
 #include "shell/frame_commands.h"
 #include "whiteboard/board_geometry.h"
 #include "whiteboard/board_gestures.h"
+#include "whiteboard/board_shape_tools.h"
 
 #include <algorithm>
 
@@ -101,6 +102,8 @@ const std::array<FullScreenToolButton, full_screen_tool_button_count>& full_scre
         { 0, 12, cmd::tool_solid_circle, tools },
         { 0, 13, cmd::tool_void_round_rect, tools },
         { 0, 14, cmd::tool_solid_round_rect, tools },
+        // The shapes drop down from one button, pressed while one of them is in use.
+        { 0, 15, board_shape_palette_id, tools },
         { 0, 23, cmd::board_undo, commands },
         { 0, 24, cmd::board_redo, commands },
         { 0, 25, cmd::board_reload, commands },
@@ -146,6 +149,8 @@ void FullScreenToolbarModel::show_tool_command(int command)
 {
     const auto& buttons = full_screen_tool_buttons();
     auto in_tools = [](const FullScreenToolButton& b) { return b.group == full_screen_tool_group_tools; };
+    if (board_shape_tool_by_command(command))
+        command = board_shape_palette_id;
     for (size_t i = 0; i < buttons.size(); ++i)
         if (in_tools(buttons[i]))
             pressed_[i] = buttons[i].command == command;

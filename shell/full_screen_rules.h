@@ -81,7 +81,7 @@ struct FullScreenToolButton {
     int command = 0;
     int group = 0;
 };
-inline constexpr int full_screen_tool_button_count = 21;
+inline constexpr int full_screen_tool_button_count = 22;
 inline constexpr int full_screen_tool_group_tools = 1;     // one of them stays pressed: the tool in use
 inline constexpr int full_screen_tool_group_commands = 2;
 const std::array<FullScreenToolButton, full_screen_tool_button_count>& full_screen_tool_buttons();
@@ -105,8 +105,9 @@ public:
     // cleared and its own set. The command to post, 0 for no button.
     int press(int x);
     bool pressed(int index) const;
-    // The tool in use shown pressed: the tools' button of command, the
-    // others of the group released (all of them for a tool not on the bar).
+    // The tool in use shown pressed: the tools' button of command (the
+    // shapes' drop-down for a shape), the others of the group released (all
+    // of them for a tool not on the bar).
     void show_tool_command(int command);
 
     // The mouse over x; returns the button highlighted before (-1 none).

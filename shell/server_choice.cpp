@@ -49,14 +49,20 @@ std::string choose_listed_server(int table_index, int port_choice_index, ServerC
     return {};
 }
 
+std::string port_refusal(long port)
+{
+    if (port < manual_port_minimum)
+        return "Please enter a port greater than 50.";
+    if (port > manual_port_maximum)
+        return "Please enter a port between 50 and 65535.";
+    return {};
+}
+
 std::string choose_manual_server(const std::array<int, 4>& address, const std::string& port_text, ServerChoice& choice)
 {
     long port = read_port(port_text);
-    if (port < manual_port_minimum)
-        return "Please enter a port greater than 50.";
-    // A port number has 16 bits; a larger one would connect somewhere else.
-    if (port > manual_port_maximum)
-        return "Please enter a port between 50 and 65535.";
+    if (std::string refusal = port_refusal(port); !refusal.empty())
+        return refusal;
     choice.host = format_text("%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
     choice.port = static_cast<int>(port);
     choice.display_name = "Customer IP";

@@ -29,6 +29,10 @@ struct ServerChoice {
 // OK with a listed server: table_index is the selected line's item data (-1:
 // no line selected). Returns the refusal's English text, or "" with choice filled.
 std::string choose_listed_server(int table_index, int port_choice_index, ServerChoice& choice);
+// The refusal of a server port (English text), or "" for 50..65535. A port
+// number has 16 bits: a larger one would connect somewhere else.
+std::string port_refusal(long port);
+
 // OK with "Specify IP and port manually": the four address fields and the port edit's text.
 std::string choose_manual_server(const std::array<int, 4>& address, const std::string& port_text, ServerChoice& choice);
 

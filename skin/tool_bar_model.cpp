@@ -1,5 +1,12 @@
 #include "skin/tool_bar_model.h"
 
+int ToolBarModel::item_width(const ToolBarButton& b) const
+{
+    if (b.is_separator())
+        return metrics.separator_width_px;
+    return metrics.button_width_px + (b.drop_down ? metrics.drop_down_arrow_px : 0);
+}
+
 PixelRect ToolBarModel::item_rect(int index) const
 {
     if (index < 0 || index >= static_cast<int>(buttons.size()) || buttons[static_cast<size_t>(index)].hidden)
@@ -8,10 +15,9 @@ PixelRect ToolBarModel::item_rect(int index) const
     for (int i = 0; i < index; ++i) {
         const ToolBarButton& b = buttons[static_cast<size_t>(i)];
         if (!b.hidden)
-            x += b.is_separator() ? metrics.separator_width_px : metrics.button_width_px;
+            x += item_width(b);
     }
-    const ToolBarButton& b = buttons[static_cast<size_t>(index)];
-    int w = b.is_separator() ? metrics.separator_width_px : metrics.button_width_px;
+    const int w = item_width(buttons[static_cast<size_t>(index)]);
     return PixelRect { x, metrics.top_px, x + w, metrics.top_px + metrics.button_height_px };
 }
 

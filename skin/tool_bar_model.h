@@ -28,6 +28,7 @@ struct ToolBarButton {
     bool enabled = true;
     bool checked = false;
     bool hidden = false;
+    bool drop_down = false;   // wider by an arrow: a click drops a list of choices
     bool is_separator() const { return command_id == 0; }
 };
 
@@ -37,6 +38,7 @@ struct ToolBarMetrics {
     int button_width_px = 23; // a 16 x 15 picture with its margins
     int button_height_px = 22;
     int separator_width_px = 8;
+    int drop_down_arrow_px = 10; // the arrow beside a drop-down button's picture
     int right_px = 2;
     int bottom_px = 2;
 };
@@ -70,6 +72,7 @@ public:
     ToolButtonState state(int index) const;
 
 private:
+    int item_width(const ToolBarButton& b) const;
     bool usable(int index) const;
     bool set_hot(int index);
     void forget(int index);

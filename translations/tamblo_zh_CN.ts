@@ -758,6 +758,142 @@ Are you sure to continue?</source>
             <translation>实心圆角矩形</translation>
         </message>
         <message>
+            <source>Shapes</source>
+            <translation>形状</translation>
+        </message>
+        <message>
+            <source>Shapes: %1</source>
+            <translation>形状：%1</translation>
+        </message>
+        <message>
+            <source>Arrow</source>
+            <translation>箭头</translation>
+        </message>
+        <message>
+            <source>Double arrow</source>
+            <translation>双向箭头</translation>
+        </message>
+        <message>
+            <source>Arrow from a circle</source>
+            <translation>圆形起点箭头</translation>
+        </message>
+        <message>
+            <source>Arrow from a diamond</source>
+            <translation>菱形起点箭头</translation>
+        </message>
+        <message>
+            <source>Line between circles</source>
+            <translation>两端圆形的直线</translation>
+        </message>
+        <message>
+            <source>Line between diamonds</source>
+            <translation>两端菱形的直线</translation>
+        </message>
+        <message>
+            <source>Solid arrow</source>
+            <translation>实心箭头</translation>
+        </message>
+        <message>
+            <source>Solid double arrow</source>
+            <translation>实心双向箭头</translation>
+        </message>
+        <message>
+            <source>Solid arrow from a solid circle</source>
+            <translation>实心圆形起点实心箭头</translation>
+        </message>
+        <message>
+            <source>Solid arrow from a solid diamond</source>
+            <translation>实心菱形起点实心箭头</translation>
+        </message>
+        <message>
+            <source>Line between solid circles</source>
+            <translation>两端实心圆形的直线</translation>
+        </message>
+        <message>
+            <source>Line between solid diamonds</source>
+            <translation>两端实心菱形的直线</translation>
+        </message>
+        <message>
+            <source>Triangle pointing down</source>
+            <translation>向下三角形</translation>
+        </message>
+        <message>
+            <source>Triangle pointing up</source>
+            <translation>向上三角形</translation>
+        </message>
+        <message>
+            <source>Triangle pointing left</source>
+            <translation>向左三角形</translation>
+        </message>
+        <message>
+            <source>Triangle pointing right</source>
+            <translation>向右三角形</translation>
+        </message>
+        <message>
+            <source>Right triangle, right angle bottom left</source>
+            <translation>直角三角形，直角在左下</translation>
+        </message>
+        <message>
+            <source>Right triangle, right angle top right</source>
+            <translation>直角三角形，直角在右上</translation>
+        </message>
+        <message>
+            <source>Right triangle, right angle top left</source>
+            <translation>直角三角形，直角在左上</translation>
+        </message>
+        <message>
+            <source>Right triangle, right angle bottom right</source>
+            <translation>直角三角形，直角在右下</translation>
+        </message>
+        <message>
+            <source>Diamond</source>
+            <translation>菱形</translation>
+        </message>
+        <message>
+            <source>Trapezoid, short side on top</source>
+            <translation>梯形，短边在上</translation>
+        </message>
+        <message>
+            <source>Trapezoid, short side at the bottom</source>
+            <translation>梯形，短边在下</translation>
+        </message>
+        <message>
+            <source>Trapezoid, short side on the left</source>
+            <translation>梯形，短边在左</translation>
+        </message>
+        <message>
+            <source>Trapezoid, short side on the right</source>
+            <translation>梯形，短边在右</translation>
+        </message>
+        <message>
+            <source>Parallelogram</source>
+            <translation>平行四边形</translation>
+        </message>
+        <message>
+            <source>Round end across</source>
+            <translation>单圆头横条</translation>
+        </message>
+        <message>
+            <source>Round end upright</source>
+            <translation>单圆头竖条</translation>
+        </message>
+        <message>
+            <source>Round ends across</source>
+            <translation>双圆头横条</translation>
+        </message>
+        <message>
+            <source>Round ends upright</source>
+            <translation>双圆头竖条</translation>
+        </message>
+        <message>
+            <source>Hexagon</source>
+            <translation>六边形</translation>
+        </message>
+        <message>
+            <source>Octagon</source>
+            <translation>八边形</translation>
+        </message>
+        <message>
             <source>Show Pointer</source>
             <translation>显示指针</translation>
         </message>
@@ -3208,6 +3344,62 @@ The high the Video FrameRate, the higher the bandwidth usage.</source>
         <message>
             <source>The update package is not signed with the update key.</source>
             <translation>更新包未使用更新密钥签名。</translation>
+        </message>
+        <message>
+            <source>Another download of the update is running.</source>
+            <translation>另一个更新下载正在进行。</translation>
+        </message>
+        <message>
+            <source>The path is longer than this system allows (4095 bytes, and 255 for each name in it).</source>
+            <translation>路径超出了本系统允许的长度（总共 4095 字节，其中每个名称 255 字节）。</translation>
+        </message>
+        <message>
+            <source>The help pages could not be found: the program's folder is unknown.</source>
+            <translation>找不到帮助页面：程序所在的文件夹未知。</translation>
+        </message>
+        <message>
+            <source>The help page %s is missing.</source>
+            <translation>帮助页面 %s 不存在。</translation>
+        </message>
+        <message>
+            <source>The help page cannot be shown: xdg-open (xdg-utils) is not installed. Open %s in a web browser.</source>
+            <translation>无法显示帮助页面：没有安装 xdg-open（xdg-utils）。请在网页浏览器中打开 %s。</translation>
+        </message>
+        <message>
+            <source>No program on this computer could open the help page. Open %s in a web browser.</source>
+            <translation>本机没有能打开帮助页面的程序。请在网页浏览器中打开 %s。</translation>
+        </message>
+        <message>
+            <source>Bmp Files (*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg|PNG Files (*.png)|*.png||</source>
+            <translation>BMP 文件 (*.bmp)|*.bmp|JPEG 文件 (*.jpg)|*.jpg|PNG 文件 (*.png)|*.png||</translation>
+        </message>
+        <message>
+            <source>Please save the picture as a .bmp, .jpg or .png file.</source>
+            <translation>请将图片保存为 .bmp、.jpg 或 .png 文件。</translation>
+        </message>
+        <message>
+            <source>Previous Page</source>
+            <translation>上一页</translation>
+        </message>
+        <message>
+            <source>Next Page</source>
+            <translation>下一页</translation>
+        </message>
+        <message>
+            <source>New Page</source>
+            <translation>新建页</translation>
+        </message>
+        <message>
+            <source>Page %1/%2</source>
+            <translation>第 %1/%2 页</translation>
+        </message>
+        <message>
+            <source>Playing a meeting record replaces the whiteboard and chat of this meeting on your screen.
+Reload Board Content From Server and Reload Text Chat Content From Server bring them back.
+Do you want to play the record?</source>
+            <translation>播放会议录像将替换您屏幕上本次会议的白板和文字聊天内容。
+“从服务器重新加载白板内容”和“从服务器重新加载文字聊天内容”可将其恢复。
+是否播放录像？</translation>
         </message>
     </context>
 </TS>

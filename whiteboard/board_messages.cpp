@@ -659,10 +659,13 @@ void show_pointer_from_server(int show)
 void board_select_from_server(int board, const char* body, int len)
 {
     set_board_sync(0);
-    if (board < 0 || board >= g_board_count.load() || !board_index_valid(board)) {
+    if (!board_index_valid(board)) {
         dbg_log("board_select_from_server: board_num:%d out of range, ignored\n", board);
         return;
     }
+    // The presenter may have added pages this member has not: they count here too.
+    if (board >= g_board_count.load())
+        g_board_count = board + 1;
     if (board != g_current_board.load()) {
         if (board_window_hooks().keep_view_position)
             board_window_hooks().keep_view_position(g_current_board.load());

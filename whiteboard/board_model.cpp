@@ -420,6 +420,18 @@ void board_clear_all()
     board_invalidate_windows(-1);
 }
 
+void board_reset_view_positions()
+{
+    std::lock_guard<std::mutex> guard(board_actions_lock());
+    for (board_record& r : g_board) {
+        r.half_size = 0;
+        r.scroll_x = 0;
+        r.scroll_y = 0;
+        r.scroll_width = board_page_width;
+        r.scroll_height = board_page_height;
+    }
+}
+
 BoardWindowHooks& board_window_hooks()
 {
     static BoardWindowHooks hooks;

@@ -190,6 +190,9 @@ void board_clear(int board);
 // not there; the page is then unchanged.
 int board_replace_page(int board, const board_record& record, const std::vector<board_action>& actions);
 void board_clear_all();
+// Every page unzoomed and scrolled to its top left, as at start; the windows
+// take it at their next repaint.
+void board_reset_view_positions();
 void bmp_reset_one_entry(bmp_slot& slot);
 
 // The windows that show a page; the view layer installs them. The receive

@@ -57,6 +57,20 @@ QString start_path(const QString& start)
     return start.isEmpty() ? folder : QDir(folder).filePath(start);
 }
 
+// A name typed without a suffix takes the chosen filter's ("Jpeg Files
+// (*.jpg)" gives "jpg"); a filter of every file keeps the default.
+QString filter_suffix(const QString& filter, const QString& fallback)
+{
+    const int open = filter.indexOf("(*.");
+    const int close = filter.indexOf(')', open);
+    if (open < 0 || close < 0)
+        return fallback;
+    const QString suffix = filter.mid(open + 3, close - open - 3);
+    if (suffix.isEmpty() || suffix.contains('*') || suffix.contains(' ') || suffix.contains(';'))
+        return fallback;
+    return suffix;
+}
+
 QString chosen(QFileDialog& dialog)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -93,6 +107,9 @@ QString choose_save_file(QWidget* parent, const QString& program_filter, const Q
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filters);
     dialog.setDefaultSuffix(default_suffix);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, default_suffix](const QString& filter) {
+        dialog.setDefaultSuffix(filter_suffix(filter, default_suffix));
+    });
     fit_columns_when_shown(dialog);
     return chosen(dialog);
 }

@@ -13,8 +13,9 @@
 QString qt_name_filters(const QString& program_filter);
 
 // The save dialog: confirms overwriting; a name typed without a suffix gets
-// default_suffix. An empty text when the user cancels. start names the file
-// (or folder) the dialog opens at; a bare name or none opens in the folder a
+// the chosen filter's suffix, or default_suffix under a filter of every
+// file. An empty text when the user cancels. start names the file (or
+// folder) the dialog opens at; a bare name or none opens in the folder a
 // dialog was last left in, at first the user's documents.
 QString choose_save_file(QWidget* parent, const QString& program_filter, const QString& default_suffix,
                          const QString& start = {});

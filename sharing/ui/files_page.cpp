@@ -8,6 +8,7 @@
 #include "dialogs/event_notice.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/translations.h"
+#include "playback/meeting_playback.h"
 #include "sharing/co_browse.h"
 #include "sharing/file_share.h"
 #include "sharing/office_share.h"
@@ -20,7 +21,6 @@
 #include "skin/ui/my_static.h"
 #include "skin/ui/my_status_bar.h"
 #include "skin/ui/wnd_status_indicator.h"
-#include "whiteboard/meeting_playback.h"
 
 #include <QResizeEvent>
 #include <QTimerEvent>
@@ -117,7 +117,8 @@ CLeftFormFiles::CLeftFormFiles(QWidget* parent) : Cgood_dlg_no_upper(151, parent
     list_->insert_column(0, tr_ui("File Name"), 150);
     list_->insert_column(1, tr_ui("File Size"), 100);
     edit_ = new CMyEdit_no_scroll(1002, this);
-    edit_->setMaxLength(static_cast<int>(share_path_limit));
+    // Whole paths: one the system cannot hold is refused by Upload, never cut here.
+    edit_->setMaxLength(static_cast<int>(local_path_limit));
     for (size_t i = 0; i < std::size(button_specs); ++i) {
         const ButtonSpec& spec = button_specs[i];
         auto* b = new CMyButton(spec.id, tr_ui(spec.text), this);

@@ -17,6 +17,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cstdlib>
@@ -86,6 +87,8 @@ QWebEngineProfile* ie_browser_profile()
         dbg_log("browser: download refused: %s\n", cut_copy(download->url().toEncoded().toStdString(), 200).c_str());
         download->cancel();
     });
+    // Never hand an address of a scheme the engine does not know to the desktop.
+    profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     profile->scripts()->insert(frame_report_script());
     return profile;
 }
@@ -110,6 +113,14 @@ IeWebPage::IeWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePa
 
 bool IeWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame)
 {
+    // A page comes from whoever pushed it: its links and scripts reach web
+    // pages and nothing else, neither local files nor the desktop's handlers
+    // of other schemes (which would start programs).
+    const std::string address = url.toEncoded().toStdString();
+    if (!browser_url_allowed(address, false)) {
+        dbg_log("browser: navigation to %s refused\n", cut_copy(address, 200).c_str());
+        return false;
+    }
     if (is_main_frame && on_before_navigate)
         on_before_navigate(url, type);
     return true;

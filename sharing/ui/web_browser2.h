@@ -2,7 +2,8 @@
 // The browser control of a browser-window page: a QWebEngineView under the
 // members a page calls (back, forward, home, navigate, stop, refresh, the
 // page, its address) and the page's events handed to the owner as calls.
-// Every page shares one profile kept in the user folder's "browser/".
+// Every page shares one profile kept in the user folder's "browser/"; it
+// hands no address of an unknown scheme to the desktop.
 
 #include <QWebEnginePage>
 #include <QWidget>
@@ -31,7 +32,9 @@ class IeWebPage : public QWebEnginePage {
 public:
     explicit IeWebPage(QWebEngineProfile* profile, QObject* parent = nullptr);
 
-    // BeforeNavigate2 for the main frame; the navigation always goes ahead.
+    // BeforeNavigate2 for the main frame. Navigations of every frame go ahead
+    // only to http, https and about:blank (browser_url_allowed); others are
+    // refused, and never reported.
     std::function<void(const QUrl& url, NavigationType type)> on_before_navigate;
     // NewWindow2: the page that takes the new window, null to cancel it.
     std::function<QWebEnginePage*()> on_new_window;

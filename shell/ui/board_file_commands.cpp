@@ -1,5 +1,5 @@
-// The frame's whiteboard-file commands (open, save, save as, upload to the
-// room) and the network speed test.
+// The frame's whiteboard-file commands (open, save, save as, save as
+// picture, upload to the room) and the network speed test.
 
 #include "core/message_box.h"
 #include "dialogs/ui/dlg_net_speed.h"
@@ -10,6 +10,7 @@
 #include "whiteboard/board_bmp_transfer.h"
 #include "whiteboard/board_file.h"
 #include "whiteboard/board_model.h"
+#include "whiteboard/ui/board_picture_file.h"
 #include "whiteboard/ui/board_picture_upload.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ void CMainFrame::install_board_file_commands()
     r.set_handler(cmd::board_open, [this] { OnBoardOpen(); });
     r.set_handler(cmd::board_save, [this] { OnBoardSave(); });
     r.set_handler(cmd::board_save_as, [this] { OnBoardSaveAs(); });
+    r.set_handler(cmd::board_save_picture, [this] { OnBoardSavePicture(); });
     r.set_handler(cmd::board_upload, [this] { OnBoardUpload(); });
     r.set_handler(cmd::net_speed_test, [this] { OnNetSpeedTest(); });
     install_board_picture_upload();
@@ -99,6 +101,17 @@ void CMainFrame::OnBoardSaveAs()
         return;
     set_page_path(board, path);
     board_file_save(board);
+}
+
+void CMainFrame::OnBoardSavePicture()
+{
+    int board = g_current_board;
+    if (!board_index_valid(board))
+        return;
+    std::string path = choose_save_file(this, tr_ui(board_picture_filter), "bmp").toStdString();
+    if (path.empty())
+        return;
+    board_save_as_picture(board, path);
 }
 
 void CMainFrame::OnBoardUpload()

@@ -8,16 +8,16 @@
 #include "core/message_box.h"
 #include "core/title_status.h"
 #include "dialogs/ui/event_notices.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/single_instance.h"
+#include "playback/ui/play_commands.h"
 #include "sharing/co_browse.h"
 #include "sharing/ui/dlg_ie.h"
 #include "sharing/ui/files_page.h"
-#include "platform/sys/clock.h"
-#include "platform/sys/single_instance.h"
 #include "shell/command_line.h"
 #include "shell/program_parts.h"
 #include "shell/ui/dlg_private_chat.h"
 #include "shell/ui/main_frame.h"
-#include "whiteboard/ui/play_commands.h"
 
 #include <QGuiApplication>
 #include <QScreen>

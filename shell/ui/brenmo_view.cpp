@@ -4,14 +4,14 @@
 #include "core/message_box.h"
 #include "core/window_messages.h"
 #include "media/ui/video_view.h"
+#include "playback/ui/playback_view.h"
 #include "sharing/ui/share_view.h"
 #include "shell/ui/chat_view.h"
 #include "shell/ui/wnd_switch_bar.h"
 #include "skin/ui/my_form_view.h"
-#include "skin/ui/my_static.h"
 #include "skin/ui/my_splitter_wnd.h"
+#include "skin/ui/my_static.h"
 #include "whiteboard/ui/board_view.h"
-#include "whiteboard/ui/playback_view.h"
 
 #include <QVBoxLayout>
 

@@ -65,6 +65,7 @@ void CommandRegistry::refresh()
         if (e.action->isCheckable())
             e.action->setChecked(command_checked(id, s));
     }
+    emit refreshed();
 }
 
 void CommandRegistry::retranslate()

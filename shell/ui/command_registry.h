@@ -33,6 +33,10 @@ public:
     void refresh();
     void retranslate();
 
+signals:
+    // After every refresh: what shows more than one command's state follows.
+    void refreshed();
+
 private:
     struct Entry {
         QAction* action = nullptr;

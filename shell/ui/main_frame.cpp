@@ -9,6 +9,7 @@
 #include "core/message_box.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "shell/help_page.h"
 #include "core/text_util.h"
 #include "core/title_status.h"
 #include "core/ui_text.h"
@@ -56,8 +57,9 @@
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
 #include "whiteboard/ui/board_commands.h"
+#include "whiteboard/ui/board_shape_palette.h"
 #include "whiteboard/ui/board_view.h"
-#include "whiteboard/ui/play_commands.h"
+#include "playback/ui/play_commands.h"
 #include "sharing/ui/share_view.h"
 #include "shell/ui/chat_view.h"
 
@@ -69,13 +71,18 @@
 #include "skin/command_icons.h"
 #include "skin/ui/theme_icons.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdarg>
@@ -127,6 +134,10 @@ std::string name_of(const char* name) { return cut_copy(name ? name : "", member
 CMainFrame::CMainFrame(QWidget* parent) : CMyFrameWnd(parent)
 {
     setObjectName("main_frame");
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window()->windowType() != Qt::Popup)
+            last_focus_ = now;
+    });
     if (OnCreate() != 0)
         dbg_log("CMainFrame::OnCreate failed.\n");
     if (!OnCreateClient())
@@ -137,6 +148,12 @@ CMainFrame::CMainFrame(QWidget* parent) : CMyFrameWnd(parent)
     video_snap_paste_target() = [](const std::string& path) {
         return board_paste_bitmap_file(g_current_board.load(), path, g_board_paste_x, g_board_paste_y);
     };
+    // The whiteboard's menu offers the frame's commands as the frame would take them now.
+    board_frame_command_look() = [this](int id) {
+        commands_->refresh();
+        const QAction* a = commands_->action(id);
+        return a ? BoardFrameCommandLook { a->isEnabled(), a->isCheckable(), a->isChecked() } : BoardFrameCommandLook {};
+    };
     commands_->refresh();
 }
 
@@ -144,6 +161,7 @@ CMainFrame::~CMainFrame()
 {
     board_paste_video_opener() = nullptr;
     video_snap_paste_target() = nullptr;
+    board_frame_command_look() = nullptr;
     if (g_main_frame == this)
         g_main_frame = nullptr;
 }
@@ -212,15 +230,63 @@ void CMainFrame::create_bands()
         const BandInfo& info = band_infos[i];
         auto* bar = new CMyToolBar(info.resource);
         bar->setObjectName(QString("band_%1").arg(info.resource));
-        bar->set_image_lists(command_image_lists(info.buttons));
         for (size_t b = 0; b < info.buttons.size(); ++b)
             bar->add_action(commands_->action(info.buttons[b]), static_cast<int>(b));
         bar->set_tool_tips(true);
         bar->set_fly_by(true);
         connect(bar, &CMyToolBarCtrl::fly_by_text, this, [this](const QString& text) { set_status_text(text); });
-        rebar_->add_band(bar);
         bands_[i] = bar;
+        if (i == band_draw) {
+            // The drawing bar's shapes drop down from one button that shows the last one chosen.
+            bar->add_separator();
+            bar->add_drop_down(board_shape_palette_id, 0, tr_ui("Shapes"));
+            connect(bar, &CMyToolBarCtrl::command, this, [this](int id) {
+                if (id == board_shape_palette_id)
+                    drop_shape_palette();
+            });
+        }
+        set_band_images(i);
+        rebar_->add_band(bar);
     }
+    shape_palette_ = new CBoardShapePalette([this](int id) { return commands_->action(id); }, this);
+    connect(commands_, &CommandRegistry::refreshed, this, [this] { show_shape_button(); });
+    show_shape_button();
+}
+
+void CMainFrame::set_band_images(size_t band_index)
+{
+    ToolBarImageLists lists = command_image_lists(band_infos[band_index].buttons);
+    if (band_index == band_draw)
+        shape_images_first_ = append_shape_images(lists);
+    bands_[band_index]->set_image_lists(std::move(lists));
+}
+
+// The drop-down button: checked while a shape is the page's tool, showing
+// that shape, or the last one chosen; usable when the shapes are.
+void CMainFrame::show_shape_button()
+{
+    CMyToolBar* bar = bands_[band_draw];
+    if (!bar)
+        return;
+    const board_record* b = current_board();
+    const int tool = b ? b->tool : tool_select;
+    const BoardShapeTool* in_use = board_shape_tool_by_code(tool);
+    if (in_use)
+        shown_shape_code_ = in_use->code;
+    const auto tools = board_shape_tools();
+    const BoardShapeTool* shown = board_shape_tool_by_code(shown_shape_code_);
+    bar->set_image_index(board_shape_palette_id, shape_images_first_ + static_cast<int>(shown - tools.data()));
+    bar->set_tip(board_shape_palette_id, tr_ui("Shapes: %1").arg(tr_ui(shown->text)));
+    bar->set_checked(board_shape_palette_id, in_use != nullptr);
+    QAction* any_shape = commands_->action(shown->command_id);
+    bar->set_enabled(board_shape_palette_id, any_shape && any_shape->isEnabled());
+}
+
+void CMainFrame::drop_shape_palette()
+{
+    CMyToolBar* bar = bands_[band_draw];
+    const QRect button = bar->button_rect(board_shape_palette_id);
+    shape_palette_->drop_down_at(bar->mapToGlobal(button.bottomLeft() + QPoint(0, 1)));
 }
 
 void CMainFrame::create_status_bar()
@@ -275,7 +341,22 @@ void CMainFrame::create_menu()
                               cmd::board_zoom, cmd::board_lock, 0, cmd::board_clear, cmd::board_reload,
                               cmd::board_upload, 0, cmd::board_open, cmd::board_save, cmd::board_save_as,
                               cmd::board_save_picture, 0, cmd::print, cmd::print_direct, cmd::print_preview });
-    (void)board;
+    // The shapes in a submenu of their own after the basic figures, a row of the palette between separators.
+    QMenu* shapes = new QMenu(tr_ui("Shapes"), board);
+    shapes->setObjectName("menu_shapes");
+    const auto tools = board_shape_tools();
+    for (const BoardShapeRow& row : board_shape_rows()) {
+        if (!shapes->isEmpty())
+            shapes->addSeparator();
+        for (int i = row.first; i < row.first + row.count; ++i) {
+            const BoardShapeTool& t = tools[static_cast<size_t>(i)];
+            QAction* a = commands_->action(t.command_id);
+            a->setIcon(QIcon(QPixmap::fromImage(board_shape_icon(t.code, QSize(16, 16)))));
+            shapes->addAction(a);
+        }
+    }
+    board->insertMenu(commands_->action(cmd::pen_colour), shapes);
+    board->insertSeparator(commands_->action(cmd::pen_colour));
     add_menu("&Share", { cmd::share_desktop, cmd::share_application, cmd::request_remote_control, 0, cmd::share_word,
                          cmd::share_excel, cmd::share_powerpoint, 0, cmd::share_browser });
     add_menu("&Record", { cmd::record_start, cmd::record_pause, cmd::record_stop, 0, cmd::play_record,
@@ -386,7 +467,7 @@ void CMainFrame::install_handlers()
         r.set_handler(id, handler);
     install_board_file_commands();
     PlayCommandHooks play_hooks;
-    play_hooks.show_playback_view = [this] { switch_to_playback_view(); };
+    play_hooks.show_board_view = [this] { switch_to_board_view(); };
     play_hooks.refresh_chat_view = [] {
         if (CFormRightLower* chat = chat_view())
             chat->set_whole_text({});
@@ -407,6 +488,7 @@ CommandState CMainFrame::command_state() const
     s.show_draw_bar = show_draw_bar == 1;
     s.show_misc_bar = show_misc_bar == 1;
     s.full_screen = full_screen_view_shown();
+    read_edit_state(s);
     return s;
 }
 
@@ -790,7 +872,7 @@ void CMainFrame::OnMyMsgMemberNotice(uint32_t msg, const char* name_body)
     case WM_MY_MSG_MEMBER_JOINED: {
         show_event_printf("%s joined conference.", name.c_str());
         std::string folder;
-        if (get_app_path(folder) == 0 && main_frame_hooks().play_sound)
+        if (get_data_path(folder) == 0 && main_frame_hooks().play_sound)
             main_frame_hooks().play_sound(folder + "sound/knock_door.wav");
         break;
     }
@@ -1032,14 +1114,7 @@ void CMainFrame::OnToggleBar(int band_index)
     write_bar_flag(band_infos[static_cast<size_t>(band_index)].setting, *flag);
 }
 
-void CMainFrame::OnHelp()
-{
-    std::string folder;
-    if (get_app_path(folder) != 0)
-        return;
-    std::string page = ui_language_is_chinese() ? "doc/html_ch/tamblo_ch.html" : "doc/html_en/tamblo_en.html";
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder + page)));
-}
+void CMainFrame::OnHelp() { open_help_page(ui_language_is_chinese()); }
 
 void CMainFrame::OnAppAbout()
 {
@@ -1107,21 +1182,67 @@ void CMainFrame::reload_skin()
         menu_bar_->reload_skin();
     for (size_t i = 0; i < band_infos.size(); ++i) {
         if (bands_[i])
-            bands_[i]->set_image_lists(command_image_lists(band_infos[i].buttons));
+            set_band_images(i);
     }
+    show_shape_button();
     repaint_window_tree(this);
 }
 
 void CMainFrame::OnEditCopy()
 {
-    if (QWidget* w = QApplication::focusWidget())
-        QMetaObject::invokeMethod(w, "copy");
+    FocusedText text = focused_text();
+    if (text.line)
+        text.line->copy();
+    else if (text.rich)
+        text.rich->copy();
+    else if (text.plain)
+        text.plain->copy();
 }
 
 void CMainFrame::OnEditPaste()
 {
-    if (QWidget* w = QApplication::focusWidget())
-        QMetaObject::invokeMethod(w, "paste");
+    FocusedText text = focused_text();
+    if (text.line)
+        text.line->paste();
+    else if (text.rich)
+        text.rich->paste();
+    else if (text.plain)
+        text.plain->paste();
+}
+
+CMainFrame::FocusedText CMainFrame::focused_text() const
+{
+    QWidget* w = QApplication::focusWidget();
+    // An open menu holds the focus for a moment: the text box it came from counts.
+    if (!w || w->window()->windowType() == Qt::Popup)
+        w = last_focus_.data();
+    FocusedText text;
+    if (!w)
+        return text;
+    text.line = qobject_cast<QLineEdit*>(w);
+    if (!text.line && (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)))
+        text.line = w->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    text.rich = qobject_cast<QTextEdit*>(w);
+    text.plain = qobject_cast<QPlainTextEdit*>(w);
+    return text;
+}
+
+void CMainFrame::read_edit_state(CommandState& s) const
+{
+    FocusedText text = focused_text();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    bool clip_has_text = clip && clip->hasText();
+    if (text.line) {
+        // A password never leaves its box.
+        s.focus_can_copy = text.line->hasSelectedText() && text.line->echoMode() == QLineEdit::Normal;
+        s.focus_can_paste = !text.line->isReadOnly() && clip_has_text;
+    } else if (text.rich) {
+        s.focus_can_copy = text.rich->textCursor().hasSelection();
+        s.focus_can_paste = !text.rich->isReadOnly() && text.rich->canPaste();
+    } else if (text.plain) {
+        s.focus_can_copy = text.plain->textCursor().hasSelection();
+        s.focus_can_paste = !text.plain->isReadOnly() && text.plain->canPaste();
+    }
 }
 
 // ---- closing ---------------------------------------------------------------

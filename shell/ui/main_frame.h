@@ -7,6 +7,7 @@
 #include "core/global_state.h"
 #include "core/window_messages.h"
 #include "shell/frame_commands.h"
+#include "whiteboard/board_shape_tools.h"
 #include "skin/ui/my_frame_wnd.h"
 
 #include <QPointer>
@@ -22,10 +23,14 @@ class CMyRebar;
 class CMySplitterWnd;
 class CMyStatusBar;
 class CMyToolBar;
+class CBoardShapePalette;
 class CommandRegistry;
 enum class OfficeKind;
 class SessionCommands;
+class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
+class QTextEdit;
 
 // What the frame hands to features that live in other windows. Each is
 // filled by the subsystem that owns the feature; an empty one means the
@@ -72,7 +77,6 @@ public:
     int switch_to_share_view() { return show_upper_view(upper_view_share); }
     int switch_to_board_view() { return show_upper_view(upper_view_board); }
     int switch_to_video_view() { return show_upper_view(upper_view_video); }
-    int switch_to_playback_view() { return show_upper_view(upper_view_playback); }
 
     CBrenmoView* brenmo_view() const { return brenmo_view_; }
     CLeftForm* left_form() const { return left_form_; }
@@ -84,6 +88,10 @@ public:
     int menu_count() const;
     CMyStatusBar* status_bar() const { return status_bar_; }
     CMyMenu* menu_bar() const { return menu_bar_; }
+    // The drawing bar's drop-down of the shapes, and the shape its button shows.
+    CBoardShapePalette* shape_palette() const { return shape_palette_; }
+    void drop_shape_palette();
+    int shown_shape_code() const { return shown_shape_code_; }
     QString status_text() const;
     QString meeting_clock_text() const;
 
@@ -163,6 +171,7 @@ public:
     void OnBoardOpen();
     void OnBoardSave();
     void OnBoardSaveAs();
+    void OnBoardSavePicture();
     void OnBoardUpload();
     void OnNetSpeedTest();
     void OnRecordStart();
@@ -197,6 +206,8 @@ private:
     int OnCreate();
     bool OnCreateClient();
     void create_bands();
+    void set_band_images(size_t band_index);
+    void show_shape_button();
     void create_status_bar();
     void create_menu();
     void install_handlers();
@@ -205,6 +216,15 @@ private:
     void save_splitter_sizes();
     void open_show_me();
     bool body_usable(uint32_t msg, const void* body, intptr_t len, intptr_t limit);
+    // The text box Edit > Copy and Paste act on: the focused one, or while a
+    // menu is open the one focused before it; at most one is set.
+    struct FocusedText {
+        QLineEdit* line = nullptr;
+        QTextEdit* rich = nullptr;
+        QPlainTextEdit* plain = nullptr;
+    };
+    FocusedText focused_text() const;
+    void read_edit_state(CommandState& s) const;
 
     CommandRegistry* commands_ = nullptr;
     SessionCommands* session_ = nullptr;
@@ -216,12 +236,16 @@ private:
     CMyStatusBar* status_bar_ = nullptr;
     CMyMenu* menu_bar_ = nullptr;
     std::vector<QMenu*> menus_;
+    CBoardShapePalette* shape_palette_ = nullptr;
+    int shape_images_first_ = 0;
+    int shown_shape_code_ = board_shape_first_code;
     bool closing_ = false;
     // The stored splitter sizes, put in place once the window has its size.
     FrameLayoutSettings stored_layout_;
     bool layout_restored_ = false;
     int view_before_share_ = upper_view_video;
     WindowSlotBinding slot_binding_ { WindowSlot::main_frame, this };
+    QPointer<QWidget> last_focus_;
 };
 
 // The frame while it exists (UI thread); workers reach it through its slot.

@@ -31,6 +31,7 @@
 #include "whiteboard/board_model.h"
 #include "whiteboard/ui/board_commands.h"
 #include "whiteboard/ui/board_paint.h"
+#include "whiteboard/ui/board_shape_palette.h"
 #include "whiteboard/ui/board_text_box.h"
 #include "whiteboard/ui/board_view.h"
 #include "whiteboard/ui/shape_renderers.h"
@@ -262,6 +263,15 @@ void CWndFullScreen::OnCommand(int id)
     case cmd::tool_pen: set_tool(tool_pen); return;
     case cmd::tool_eraser: set_tool(tool_eraser); return;
     case cmd::tool_text: set_tool(tool_text); return;
+    case board_shape_palette_id:
+        if (shape_palette_) {
+            const auto& buttons = full_screen_tool_buttons();
+            const auto at = std::find_if(buttons.begin(), buttons.end(),
+                                         [](const FullScreenToolButton& b) { return b.command == board_shape_palette_id; });
+            const QRect button = toolbar_->button_rect(static_cast<int>(at - buttons.begin()));
+            shape_palette_->drop_down_at(toolbar_->mapToGlobal(button.bottomLeft() + QPoint(0, 1)));
+        }
+        return;
     case cmd::board_undo:
     case cmd::board_clear:
         // The sharer's screen wipes the old drawings when board 9 loses some.
@@ -278,6 +288,14 @@ void CWndFullScreen::OnCommand(int id)
     if (frame_command_)
         frame_command_(id);
     toolbar_->show_tool(current_tool());
+}
+
+void CWndFullScreen::set_frame_actions(std::function<QAction*(int id)> action_of)
+{
+    delete shape_palette_;
+    shape_palette_ = new CBoardShapePalette(std::move(action_of), this);
+    // A shape chosen, or none: the bar shows the page's tool again.
+    connect(shape_palette_, &CBoardShapePalette::closed, this, [this] { toolbar_->show_tool(current_tool()); });
 }
 
 void CWndFullScreen::run_frame_command(int id)
@@ -578,6 +596,7 @@ void show_full_screen_view(CMainFrame* frame)
         auto* window = new CWndFullScreen(frame, right ? right->board_view() : nullptr,
                                           right ? right->share_view() : nullptr);
         window->set_frame_command([frame](int id) { return frame->commands().trigger(id); });
+        window->set_frame_actions([frame](int id) { return frame->commands().action(id); });
         // The same key leaves as entered.
         window->addAction(frame->commands().action(cmd::full_screen));
     }

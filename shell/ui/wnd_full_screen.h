@@ -24,6 +24,8 @@ class CFormRightUpper1;
 class CFormRightUpper2;
 class CMainFrame;
 class CWndFullScreenToolbar;
+class CBoardShapePalette;
+class QAction;
 class QScrollBar;
 
 class CWndFullScreen : public QWidget, public WindowTarget, private BoardGestureSurface {
@@ -61,6 +63,9 @@ public:
     // What runs the frame's commands (undo, redo, clear, reload, font ...):
     // true when the command was enabled and ran.
     void set_frame_command(std::function<bool(int id)> run) { frame_command_ = std::move(run); }
+    // The frame's actions, for the shapes' drop-down made from them.
+    void set_frame_actions(std::function<QAction*(int id)> action_of);
+    CBoardShapePalette* shape_palette() const { return shape_palette_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,6 +106,7 @@ private:
     QPointer<CFormRightUpper1> board_view_;
     QPointer<CFormRightUpper2> share_view_;
     CWndFullScreenToolbar* toolbar_ = nullptr;
+    CBoardShapePalette* shape_palette_ = nullptr;
     CEditTextTool* text_box_ = nullptr;
     QScrollBar* horizontal_ = nullptr;
     QScrollBar* vertical_ = nullptr;

@@ -5,9 +5,11 @@
 #include "skin/command_icons.h"
 #include "skin/skin_table.h"
 #include "skin/ui/skin_bitmaps.h"
+#include "whiteboard/ui/board_shape_palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
 
 namespace {
 
@@ -42,6 +44,8 @@ void CWndFullScreenToolbar::show_tool(int tool_code)
     for (const FrameCommand& c : frame_commands())
         if (c.tool_code == tool_code && tool_code >= 0)
             command = c.id;
+    if (const BoardShapeTool* shape = board_shape_tool_by_code(tool_code))
+        shown_shape_code_ = shape->code;
     model_.show_tool_command(command);
     update();
 }
@@ -65,9 +69,19 @@ void CWndFullScreenToolbar::paint_content(QPainter& p)
             p.setPen(skin_colour(skin_word::light_3d));
             p.drawRect(face.adjusted(0, 0, -1, -1));
         }
-        const QPixmap strip = skin_bitmap(strip_of(b.set, pressed, highlighted && !pressed));
         const int w = full_screen_strip_slot_width;
         const int h = full_screen_strip_slot_height;
+        if (b.command == board_shape_palette_id) {
+            // The shape it chooses, as its renderer draws it, and a corner that says it drops down.
+            p.drawImage(r.left() + (r.width() - w) / 2, r.top() + (r.height() - h) / 2,
+                        board_shape_icon(shown_shape_code_, QSize(w, h)));
+            const QPoint corner = r.bottomRight() - QPoint(1, 1);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawPolygon(QPolygon({ corner, corner - QPoint(4, 0), corner - QPoint(0, 4) }));
+            continue;
+        }
+        const QPixmap strip = skin_bitmap(strip_of(b.set, pressed, highlighted && !pressed));
         p.drawPixmap(r.left() + (r.width() - w) / 2, r.top() + (r.height() - h) / 2, strip, b.image * w, 0, w, h);
     }
 }

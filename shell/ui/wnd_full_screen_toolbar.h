@@ -7,6 +7,7 @@
 
 #include "shell/full_screen_rules.h"
 #include "shell/ui/wnd_float_bar.h"
+#include "whiteboard/board_shape_tools.h"
 
 #include <functional>
 
@@ -20,8 +21,9 @@ public:
 
     int unfolded_width() const override { return FullScreenToolbarModel::unfolded_width(); }
     const FullScreenToolbarModel& model() const { return model_; }
-    // The current page's tool shown pressed among the tools.
+    // The current page's tool shown pressed among the tools; a shape shows on the shapes' drop-down.
     void show_tool(int tool_code);
+    int shown_shape_code() const { return shown_shape_code_; }
     // Where button index lies in the bar.
     QRect button_rect(int index) const;
 
@@ -38,4 +40,5 @@ private:
     Notify notify_;
     FullScreenToolbarModel model_;
     int held_ = -1;  // the button under a held left button
+    int shown_shape_code_ = board_shape_first_code;
 };

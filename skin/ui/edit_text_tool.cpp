@@ -32,6 +32,10 @@ CEditTextTool::CEditTextTool(QWidget* parent) : QPlainTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    // The box stands at the text's position: its first line starts there, as
+    // the text will be painted once sent, not a margin further in.
+    document()->setDocumentMargin(0);
+    setViewportMargins(0, 0, 0, 0);
 }
 
 void CEditTextTool::fit_to_text()

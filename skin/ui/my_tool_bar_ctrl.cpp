@@ -63,6 +63,20 @@ void CMyToolBarCtrl::add_action(QAction* action, int image_index)
     });
 }
 
+void CMyToolBarCtrl::add_drop_down(int command_id, int image_index, const QString& tip)
+{
+    add_item(ToolBarButton { .command_id = command_id, .image_index = image_index, .drop_down = true }, Extra { tip, nullptr });
+}
+
+void CMyToolBarCtrl::set_image_index(int command_id, int image_index)
+{
+    const int i = model_.index_of(command_id);
+    if (i < 0 || model_.buttons[static_cast<size_t>(i)].image_index == image_index)
+        return;
+    model_.buttons[static_cast<size_t>(i)].image_index = image_index;
+    update();
+}
+
 void CMyToolBarCtrl::add_separator() { add_item(ToolBarButton {}, Extra {}); }
 
 void CMyToolBarCtrl::remove_all_buttons()
@@ -115,6 +129,14 @@ void CMyToolBarCtrl::refresh_tools()
 void CMyToolBarCtrl::set_image_lists(ToolBarImageLists lists)
 {
     images_ = std::move(lists);
+    update();
+}
+
+void CMyToolBarCtrl::set_metrics(const ToolBarMetrics& metrics)
+{
+    model_.metrics = metrics;
+    refresh_tools();
+    updateGeometry();
     update();
 }
 
@@ -283,6 +305,18 @@ void CMyToolBarCtrl::draw_picture(GdiPainter& dc, const QRect& rect, const ToolB
         picture = images_.picture(ToolImageList::normal, button.image_index);
     if (picture)
         dc.painter().drawPixmap(rect.left() + look.image_offset_px, rect.top() + look.image_offset_px, *picture);
+    if (button.drop_down)
+        draw_drop_down_arrow(dc, rect, look);
+}
+
+void CMyToolBarCtrl::draw_drop_down_arrow(GdiPainter& dc, const QRect& rect, const ToolButtonLook& look)
+{
+    // A small triangle pointing down, greyed with the picture.
+    const COLORREF colour = look.images == ToolImageList::disabled ? 0x808080 : 0x000000;
+    const int cx = rect.right() - model_.metrics.drop_down_arrow_px / 2;
+    const int cy = rect.top() + rect.height() / 2 + look.image_offset_px - 3;
+    for (int row = 0; row < 3; ++row)
+        dc.fill_rect(cx - 2 + row, cy + row, cx + 3 - row, cy + row + 1, colour);
 }
 
 void CMyToolBarCtrl::draw_button(GdiPainter& dc, const QRect& rect, const ToolBarButton& button, const ToolButtonState& state)

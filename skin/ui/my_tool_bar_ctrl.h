@@ -44,9 +44,15 @@ public:
     // state; a click triggers the action. The command id is action->data().
     void add_action(QAction* action, int image_index);
     void add_separator();
+    // A button that drops a list: command() tells its click, which the owner
+    // answers by showing the list under button_rect().
+    void add_drop_down(int command_id, int image_index, const QString& tip);
+    void set_image_index(int command_id, int image_index);
     void remove_all_buttons();
 
     void set_image_lists(ToolBarImageLists lists);
+    // Larger buttons for larger pictures.
+    void set_metrics(const ToolBarMetrics& metrics);
     const ToolBarImageLists& image_lists() const { return images_; }
 
     void set_enabled(int command_id, bool enabled);
@@ -87,6 +93,8 @@ protected:
     virtual void draw_button(GdiPainter& dc, const QRect& rect, const ToolBarButton& button, const ToolButtonState& state);
     virtual void draw_separator(GdiPainter& dc, const QRect& rect);
     void draw_picture(GdiPainter& dc, const QRect& rect, const ToolBarButton& button, const ToolButtonLook& look);
+    // A drop-down button's arrow, in its right part.
+    void draw_drop_down_arrow(GdiPainter& dc, const QRect& rect, const ToolButtonLook& look);
 
 private:
     struct Extra {

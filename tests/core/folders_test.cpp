@@ -22,6 +22,20 @@ TEST(Folders, UserFolderLiesUnderTheDataHome)
     EXPECT_EQ(maker, home.root() + "/data/kelo/");
 }
 
+// In the build tree what the program ships lies beside it; the installed
+// tree is tested by the install test.
+TEST(Folders, ShippedFilesLieBesideTheProgramInTheBuildTree)
+{
+    std::string program;
+    ASSERT_EQ(get_app_path(program), 0);
+    std::string data;
+    ASSERT_EQ(get_data_path(data), 0);
+    EXPECT_EQ(data, program);
+    std::string library;
+    ASSERT_EQ(get_library_path(library), 0);
+    EXPECT_EQ(library, program);
+}
+
 TEST(Folders, WorkFoldersAreCreatedAndExistingOnesAreFine)
 {
     TempHome home;

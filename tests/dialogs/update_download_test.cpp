@@ -2,10 +2,12 @@
 // that answers oddly: only a whole, signed package for this machine is ever
 // kept, at its final name; everything else is said and leaves nothing.
 
+#include "core/file_util.h"
 #include "core/message_box.h"
 #include "core/settings.h"
 #include "dialogs/internet_update.h"
 #include "dialogs/update_download.h"
+#include "platform/sys/process.h"
 #include "tests/core/loopback.h"
 #include "tests/support/child_process.h"
 #include "tests/support/server_process.h"
@@ -14,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -91,8 +95,63 @@ protected:
         }
     }
 
+    // The download's own files, by their name: none outlives its download.
+    std::vector<std::string> own_files_left() const
+    {
+        std::vector<std::string> left;
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(target_.folder, ignored))
+            if (entry.path().filename().string().rfind(".tamblo_install-", 0) == 0)
+                left.push_back(entry.path().filename().string());
+        return left;
+    }
+
+    // tamblo-server's web host over the site, the target pointed at it.
+    void serve_site(std::unique_ptr<ServerProcess>& web)
+    {
+        web = std::make_unique<ServerProcess>(std::vector<std::string> { "--web", "127.0.0.1:0", "--web-root", site_.string() });
+        ASSERT_NE(web->web_port(), 0);
+        target_.port = web->web_port();
+        target_.authority = "127.0.0.1:" + std::to_string(target_.port);
+    }
+
+    // The odd web server answering with the files in replies, the target pointed at it.
+    void serve_from(const fs::path& replies, std::unique_ptr<ChildProcess>& server)
+    {
+        uint16_t port = unused_loopback_port();
+        server = std::make_unique<ChildProcess>(std::vector<std::string> {
+            "python3", std::string(TAMBLO_TEST_SOURCE_DIR) + "/tests/support/odd_http_server.py", std::to_string(port),
+            home_.root() + "/requests.txt", replies.string() });
+        ASSERT_TRUE(server->started());
+        ASSERT_TRUE(wait_for_loopback_port(port, 10000));
+        target_.port = port;
+        target_.authority = "127.0.0.1:" + std::to_string(port);
+    }
+
+    // A web host that sends the package's first stalled_part_bytes and then
+    // nothing while the connection stays open; the whole package's bytes.
+    static constexpr int64_t stalled_part_bytes = 100000;
+    std::string serve_part_then_stall(std::unique_ptr<ChildProcess>& server)
+    {
+        fs::path replies = fs::path(home_.root()) / "replies";
+        std::string package = bytes_of(packages().good);
+        put(replies / "tamblo_install.deb", "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size()) + "\r\n\r\n"
+                                                + package.substr(0, stalled_part_bytes));
+        put(replies / "tamblo_install.deb.stall", "");
+        serve_from(replies, server);
+        return package;
+    }
+    static bool wait_until_received(const UpdateProgress& progress, int64_t bytes)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (progress.received.load() < bytes && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return progress.received.load() == bytes;
+    }
+
     void expect_nothing_left()
     {
+        EXPECT_EQ(own_files_left(), std::vector<std::string> {});
         EXPECT_FALSE(file_exists(update_final_path(target_)));
         EXPECT_FALSE(file_exists(update_part_path(target_)));
         EXPECT_FALSE(file_exists(update_final_path(target_) + ".sig"));
@@ -106,15 +165,14 @@ protected:
     fs::path site_;
     UpdateTarget target_;
     UpdateProgress progress_;
+    std::unique_ptr<ExclusiveFileLock> held_lock_;
 };
 
 TEST_F(UpdateDownloadTest, OnlyAWholeSignedPackageForThisMachineIsKept)
 {
     Packages& p = packages();
-    ServerProcess web({ "--web", "127.0.0.1:0", "--web-root", site_.string() });
-    target_.port = web.web_port();
-    target_.authority = "127.0.0.1:" + std::to_string(target_.port);
-    ASSERT_NE(target_.port, 0);
+    std::unique_ptr<ServerProcess> web;
+    serve_site(web);
     std::string arch = machine_architecture();
     std::string other_arch = arch == "s390x" ? "armhf" : "s390x";
 
@@ -152,7 +210,9 @@ TEST_F(UpdateDownloadTest, OnlyAWholeSignedPackageForThisMachineIsKept)
             EXPECT_TRUE(boxes_.texts().empty()) << boxes_.texts()[0];
             EXPECT_TRUE(bytes_of(update_final_path(target_)) == bytes_of(c.package));
             EXPECT_FALSE(file_exists(update_part_path(target_)));
-            EXPECT_FALSE(file_exists(update_final_path(target_) + ".sig"));
+            EXPECT_EQ(own_files_left(), std::vector<std::string> {});
+            // Kept for the check before the install.
+            EXPECT_TRUE(file_exists(update_signature_file(target_)));
             EXPECT_EQ(progress_.state.load(), UpdateState::ready);
             EXPECT_EQ(progress_.received.load(), progress_.total.load());
             EXPECT_EQ(progress_.total.load(), static_cast<int64_t>(fs::file_size(c.package)));
@@ -175,7 +235,7 @@ TEST_F(UpdateDownloadTest, OnlyAWholeSignedPackageForThisMachineIsKept)
     expect_nothing_left();
 
     // Without a server at all.
-    web.stop();
+    web->stop();
     boxes_.clear();
     EXPECT_EQ(download_update_package(target_, progress_), -1);
     EXPECT_EQ(boxes_.texts(), std::vector<std::string> { "Failed to connect to server." });
@@ -194,13 +254,8 @@ TEST_F(UpdateDownloadTest, OddRepliesAreRefusedAndTheRequestIsPlain)
     put(replies / "tamblo_install.deb.sig",
         "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(signature.size()) + "\r\n\r\n" + signature);
     std::string log = home_.root() + "/requests.txt";
-    uint16_t port = unused_loopback_port();
-    ChildProcess odd({ "python3", std::string(TAMBLO_TEST_SOURCE_DIR) + "/tests/support/odd_http_server.py",
-                       std::to_string(port), log, replies.string() });
-    ASSERT_TRUE(odd.started());
-    ASSERT_TRUE(wait_for_loopback_port(port, 10000));
-    target_.port = port;
-    target_.authority = "127.0.0.1:" + std::to_string(port);
+    std::unique_ptr<ChildProcess> odd;
+    serve_from(replies, odd);
     const std::string length = std::to_string(package.size());
 
     struct Case {
@@ -253,34 +308,19 @@ TEST_F(UpdateDownloadTest, OddRepliesAreRefusedAndTheRequestIsPlain)
 
 TEST_F(UpdateDownloadTest, CancelLeavesOnlyThePart)
 {
-    Packages& p = packages();
-    fs::path replies = fs::path(home_.root()) / "replies";
-    std::string package = bytes_of(p.good);
-    // Half the package, then nothing more while the connection stays open.
-    put(replies / "tamblo_install.deb",
-        "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size()) + "\r\n\r\n" + package.substr(0, 100000));
-    put(replies / "tamblo_install.deb.stall", "");
-    uint16_t port = unused_loopback_port();
-    ChildProcess odd({ "python3", std::string(TAMBLO_TEST_SOURCE_DIR) + "/tests/support/odd_http_server.py",
-                       std::to_string(port), home_.root() + "/requests.txt", replies.string() });
-    ASSERT_TRUE(odd.started());
-    ASSERT_TRUE(wait_for_loopback_port(port, 10000));
-    target_.port = port;
-    target_.authority = "127.0.0.1:" + std::to_string(port);
+    std::unique_ptr<ChildProcess> odd;
+    const std::string package = serve_part_then_stall(odd);
 
     int result = 0;
     std::thread downloader([&] { result = download_update_package(target_, progress_); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (progress_.received.load() < 100000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(progress_.received.load(), 100000);
+    EXPECT_TRUE(wait_until_received(progress_, stalled_part_bytes));
     EXPECT_EQ(progress_.total.load(), static_cast<int64_t>(package.size()));
     cancel_update(progress_);
     downloader.join();
     EXPECT_EQ(result, -1);
     EXPECT_EQ(progress_.state.load(), UpdateState::cancelled);
     EXPECT_TRUE(boxes_.texts().empty());
-    EXPECT_EQ(bytes_of(update_part_path(target_)), package.substr(0, 100000));
+    EXPECT_EQ(bytes_of(update_part_path(target_)), package.substr(0, stalled_part_bytes));
     EXPECT_FALSE(file_exists(update_final_path(target_)));
     EXPECT_EQ(progress_.cancel.load(), 0);
 }
@@ -303,17 +343,109 @@ TEST_F(UpdateDownloadTest, TheProgramsThreadTakesTheWebHostAndKeyringOfItsSettin
     EXPECT_EQ(update_install_command("/a b/it's.deb"), "sudo apt install '/a b/it'\\''s.deb'");
 }
 
-TEST_F(UpdateDownloadTest, WithoutXdgOpenInstallSaysHowToInstallByHand)
+TEST_F(UpdateDownloadTest, TheInstallGetsOnlyThePackageCheckedAgainBeforeIt)
 {
-    const std::string no_programs = home_.root() + "/no-programs";
+    Packages& p = packages();
+    publish(p.good, p.key.get());
+    std::unique_ptr<ServerProcess> web;
+    serve_site(web);
+    target_.folder = home_.root() + "/it's here/";
+    // The checks' programs, and no xdg-open.
+    const std::string no_programs = home_.root() + "/no-xdg-open";
     fs::create_directories(no_programs);
+    for (const char* name : { "gpgv", "dpkg-deb", "dpkg", "tar", "gzip", "xz", "zstd", "sh" }) {
+        const std::string found = platform::find_program(name);
+        if (!found.empty())
+            fs::create_symlink(found, no_programs + "/" + name);
+    }
     const std::string path = getenv("PATH") ? getenv("PATH") : "";
-    ::setenv("PATH", no_programs.c_str(), 1);
-    const int opened = open_update_package_now("/tmp/it's here/tamblo_install.deb");
-    ::setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(opened, -1);
-    EXPECT_EQ(boxes_.texts(), std::vector<std::string> { "The package could not be opened for installation. Install it "
-                                                         "with:\nsudo apt install '/tmp/it'\\''s here/tamblo_install.deb'" });
+    ::setenv("TAMBLO_UPDATE_KEYRING", p.key->keyring().c_str(), 1);
+    const std::string package = update_final_path(target_);
+    const std::string by_hand = "The package could not be opened for installation. Install it with:\nsudo apt install '"
+        + home_.root() + "/it'\\''s here/tamblo_install.deb'";
+    const std::string unsigned_text = "The update package is not signed with the update key.";
+
+    struct Case {
+        const char* what;
+        std::function<void()> after_download;
+        std::string want;
+    } cases[] = {
+        { "as downloaded: without xdg-open it says how to install by hand", [] {}, by_hand },
+        { "changed after its check", [&] {
+             std::string bytes = bytes_of(package);
+             bytes[bytes.size() / 2] ^= 1;
+             put(package, bytes);
+         }, unsigned_text },
+        { "replaced by another package", [&] { fs::copy_file(p.other_name, package, fs::copy_options::overwrite_existing); },
+          unsigned_text },
+        { "its signature gone", [&] { fs::remove(update_signature_file(target_)); }, unsigned_text },
+        { "a download running", [&] { held_lock_ = std::make_unique<ExclusiveFileLock>(update_lock_path(target_.folder)); },
+          "Another download of the update is running." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        held_lock_.reset();
+        boxes_.clear();
+        ASSERT_EQ(download_update_package(target_, progress_), 0);
+        c.after_download();
+        ::setenv("PATH", no_programs.c_str(), 1);
+        const int opened = open_update_package_now(package);
+        ::setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(opened, -1);
+        EXPECT_EQ(boxes_.texts(), std::vector<std::string> { c.want });
+    }
+    held_lock_.reset();
+    ::unsetenv("TAMBLO_UPDATE_KEYRING");
+}
+
+TEST_F(UpdateDownloadTest, ASecondDownloadWhileOneRunsIsRefusedAndTouchesNothing)
+{
+    std::unique_ptr<ChildProcess> server;
+    const std::string package = serve_part_then_stall(server);
+
+    int first_result = 0;
+    std::thread first([&] { first_result = download_update_package(target_, progress_); });
+    EXPECT_TRUE(wait_until_received(progress_, stalled_part_bytes));
+    EXPECT_EQ(own_files_left().size(), 2u) << "the package's part and the signature's";
+
+    // Another dialog (its own progress) while the first still downloads.
+    UpdateProgress second_progress;
+    std::atomic<int> second_result { 1 };
+    std::thread second([&] { second_result = download_update_package(target_, second_progress); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (second_result.load() == 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    cancel_update(second_progress);
+    second.join();
+    EXPECT_EQ(second_result.load(), -1);
+    EXPECT_EQ(second_progress.state.load(), UpdateState::failed);
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string> { "Another download of the update is running." });
+    EXPECT_EQ(own_files_left().size(), 2u);
+
+    cancel_update(progress_);
+    first.join();
+    EXPECT_EQ(first_result, -1);
+    EXPECT_EQ(bytes_of(update_part_path(target_)), package.substr(0, stalled_part_bytes));
+    EXPECT_EQ(own_files_left(), std::vector<std::string> {});
+}
+
+TEST_F(UpdateDownloadTest, NothingThatStoodInTheFolderIsWrittenThrough)
+{
+    Packages& p = packages();
+    publish(p.good, p.key.get());
+    std::unique_ptr<ServerProcess> web;
+    serve_site(web);
+    // Links at the names a download once wrote to, pointing at files of the user's.
+    const std::string victim = home_.root() + "/notes.txt";
+    put(victim, "mine");
+    fs::create_directories(target_.folder);
+    for (const char* name : { "tamblo_install.deb.part", ".tamblo_install-.deb.part" })
+        fs::create_symlink(victim, target_.folder + name);
+    EXPECT_EQ(download_update_package(target_, progress_), 0);
+    EXPECT_TRUE(boxes_.texts().empty());
+    EXPECT_EQ(bytes_of(victim), "mine");
+    EXPECT_TRUE(bytes_of(update_final_path(target_)) == bytes_of(p.good));
+    EXPECT_TRUE(fs::is_symlink(target_.folder + "tamblo_install.deb.part"));
 }
 
 TEST(UpdateHead, LengthLinesAreReadStrictly)

@@ -6,7 +6,6 @@
 
 #include "core/message_box.h"
 #include "core/settings.h"
-#include "core/web_host.h"
 #include "dialogs/internet_update.h"
 #include "dialogs/ui/dlg_internet_update.h"
 #include "launcher/start_program.h"
@@ -103,7 +102,8 @@ TEST(PackageOffer, YesDownloadsAndChecksThePackageAndInstallOpensIt)
         boxes.answer_with(MessageBoxButton::yes);
         DownloadDriver driver;
         CquilletCtrl ctrl;
-        ctrl.server_addr("127.0.0.1");
+        // The link names another host: the package still comes from the service's own.
+        ctrl.server_addr("127.0.0.2");
         LauncherActions actions;
         actions.ask_name = [](CquilletCtrl&) { ADD_FAILURE() << "no tamblo, no name"; return false; };
         actions.start_detached = [](const std::string&, const std::string&) { return false; };
@@ -113,7 +113,9 @@ TEST(PackageOffer, YesDownloadsAndChecksThePackageAndInstallOpensIt)
         std::vector<std::string> texts = boxes.texts();
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts[0].rfind("Your tamblo software is not installed", 0), 0u);
-        EXPECT_NE(texts[0].find(web_host_url(update_package_path)), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find("http://127.0.0.1:" + std::to_string(web.web_port()) + "/home/release/tamblo_install.deb"),
+                  std::string::npos)
+            << texts[0];
         EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.end()), k.after_offer);
         EXPECT_TRUE(driver.started);
         EXPECT_EQ(driver.installed, k.installed);
@@ -121,4 +123,34 @@ TEST(PackageOffer, YesDownloadsAndChecksThePackageAndInstallOpensIt)
     }
     // The handler was given the checked package, once.
     EXPECT_EQ(read_file(opened_log), "1\t" + update_final_path(update_target()) + "\n");
+}
+
+TEST(PackageOffer, TheOfferNamesTheServicesWebHostNeverTheLinks)
+{
+    TempHome home;
+    reg_write("tamblo", "exe_path", home.root() + "/gone/tamblo");
+    struct Case {
+        const char* stored_web_host; // nullptr: none
+        const char* link_host;
+        const char* named;
+    } cases[] = {
+        { nullptr, "127.0.0.2", "http://127.0.0.1/home/release/tamblo_install.deb" },
+        { nullptr, "downloads.example", "http://127.0.0.1/home/release/tamblo_install.deb" },
+        { "127.0.0.3", "127.0.0.2", "http://127.0.0.3/home/release/tamblo_install.deb" },
+    };
+    for (const Case& c : cases) {
+        reg_write("general", "web_host", c.stored_web_host ? c.stored_web_host : "");
+        ScriptedMessageBoxes boxes; // declines the offer
+        CquilletCtrl ctrl;
+        ctrl.server_addr(c.link_host);
+        LauncherActions actions;
+        actions.download_and_install = [] { ADD_FAILURE() << "declined"; return -1; };
+        EXPECT_EQ(start_program(ctrl, home.root() + "/", actions), 0);
+        std::vector<std::string> texts = boxes.texts();
+        ASSERT_EQ(texts.size(), 1u) << c.link_host;
+        EXPECT_NE(texts[0].find(std::string("yourself from ") + c.named), std::string::npos) << texts[0];
+        EXPECT_EQ(texts[0].find(c.link_host), std::string::npos) << texts[0];
+        UpdateTarget target = update_target();
+        EXPECT_EQ(target.host, c.stored_web_host ? c.stored_web_host : "127.0.0.1") << c.link_host;
+    }
 }

@@ -84,7 +84,7 @@ protected:
 
 TEST_F(QuilletDesktop, InstallsAValidEntryThatHandlesTheScheme)
 {
-    for (const char* file : { "/bin/tamblo", "/bin/tamblo-server", "/bin/quillet", "/bin/libhoverlin.so",
+    for (const char* file : { "/bin/tamblo", "/bin/tamblo-server", "/bin/quillet", "/lib/tamblo/libhoverlin.so",
                               "/share/applications/quillet.desktop", "/share/applications/mimeinfo.cache" })
         EXPECT_TRUE(file_exists(prefix + file)) << file;
     ProgramRun valid = run_in_folder({ "desktop-file-validate", prefix + "/share/applications/quillet.desktop" }, {}, {});

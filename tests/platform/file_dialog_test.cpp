@@ -4,12 +4,16 @@
 #include "platform/ui/file_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -75,4 +79,39 @@ TEST(FileDialog, AllFilesIsAnyName)
 {
     EXPECT_EQ(qt_name_filters("Word Files (*.doc)|*.doc|All Files (*.*)|*.*||"), "Word Files (*.doc);;All Files (*)");
     EXPECT_EQ(qt_name_filters(QString::fromUtf8("所有文件 (*.*)|*.*||")), QString::fromUtf8("所有文件 (*)"));
+}
+
+// A name typed without a suffix takes the suffix of the filter the user
+// chose, and the default again under every file's filter.
+TEST(FileDialog, ANameWithoutSuffixTakesTheChosenFiltersSuffix)
+{
+    HomeGuard guard;
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    const char* filter = "Bmp Files (*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg|All Files (*.*)|*.*||";
+    struct Case { int chosen; const char* want; };
+    for (Case c : { Case { -1, "page.bmp" }, Case { 1, "page.jpg" }, Case { 2, "page.bmp" } }) {
+        std::function<void()> answer = [&answer, c] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(0, answer);
+                return;
+            }
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(types, nullptr);
+            ASSERT_NE(name, nullptr);
+            if (c.chosen >= 0) {
+                // As a click on the entry: both of the box's activation signals.
+                types->setCurrentIndex(c.chosen);
+                QMetaObject::invokeMethod(types, "activated", Q_ARG(int, c.chosen));
+                QMetaObject::invokeMethod(types, "textActivated", Q_ARG(QString, types->itemText(c.chosen)));
+            }
+            name->setText("page");
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+        QTimer::singleShot(0, answer);
+        EXPECT_EQ(choose_save_file(nullptr, filter, "bmp", home.path() + "/"), home.path() + "/" + c.want) << c.chosen;
+    }
 }

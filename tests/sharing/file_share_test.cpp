@@ -344,6 +344,95 @@ TEST_F(ClientFileShare, DownloadsThatDoNotFinishLeaveNoFileAndSayWhy)
     EXPECT_FALSE(fs::exists(local + ".part"));
 }
 
+TEST_F(ClientFileShare, LongPathsAreKeptWholeAndNoFileOfTheUsersIsTouched)
+{
+    // A folder of 247 bytes: cut at 255, "report-final.txt" there would be "report-f".
+    std::string folder = work_;
+    while (folder.size() < 247)
+        folder += std::string(std::min<size_t>(100, 247 - folder.size() - 1), 'd') + "/";
+    ASSERT_EQ(folder.size(), 247u);
+    fs::create_directories(folder);
+    const std::string chosen = folder + "report-final.txt";
+    ASSERT_EQ(chosen.size(), 263u);
+    write_file(folder + "report-f", "mine");
+    write_file(chosen + ".part", "mine too");
+    const std::string bytes = random_bytes(5000, 21);
+    write_file(chosen, bytes);
+
+    // Both uploads open and name the file as chosen.
+    for (const std::function<int(const std::string&)>& upload :
+         { std::function<int(const std::string&)>(file_share_upload), std::function<int(const std::string&)>(upload_file_with_progress) }) {
+        ASSERT_EQ(upload(chosen), 0);
+        std::vector<std::pair<std::string, long long>> listed = peer_list();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), std::pair<std::string, long long> { "report-final.txt", 5000 }),
+                  listed.end());
+        EXPECT_EQ(listed.size(), 1u);
+    }
+    fs::remove(chosen);
+    ASSERT_EQ(file_share_download("report-final.txt", chosen), IDOK);
+    EXPECT_EQ(g_file_transfer.download_local_path.get(), chosen);
+    std::ifstream in(chosen, std::ios::binary);
+    std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(back == bytes);
+
+    // A cancelled download deletes its own part only.
+    std::thread canceller([this] {
+        spin_until([] { return download_state() == DownloadState::running; });
+        freeze_server();
+        download_cancel_from_dialog();
+        thaw_server();
+    });
+    write_file(work_ + "big.bin", random_bytes(20000000, 22));
+    ASSERT_EQ(file_share_upload(work_ + "big.bin"), 0);
+    write_file(work_ + "big-copy.bin.part", "mine as well");
+    EXPECT_EQ(file_share_download("big.bin", work_ + "big-copy.bin"), IDCANCEL);
+    canceller.join();
+    EXPECT_FALSE(fs::exists(work_ + "big-copy.bin"));
+
+    std::ifstream mine(folder + "report-f"), mine_too(chosen + ".part"), mine_as_well(work_ + "big-copy.bin.part");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine_too), {}), "mine too");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine_as_well), {}), "mine as well");
+    // The downloads' own files are gone.
+    for (const std::string& f : files_in(work_))
+        EXPECT_EQ(f.find(".tamblo-download-"), std::string::npos) << f;
+    EXPECT_TRUE(boxes_.texts().empty());
+}
+
+TEST_F(ClientFileShare, PathsTheSystemCannotHoldAreRefusedBeforeAnythingIsSent)
+{
+    const std::string too_long = "The path is longer than this system allows (4095 bytes, and 255 for each name in it).";
+    std::string deep = "/";
+    while (deep.size() < 4096)
+        deep += std::string(200, 'd') + "/";
+    struct Case {
+        std::string path;
+        bool fits;
+    } cases[] = {
+        { work_ + std::string(255, 'n'), true },
+        { work_ + std::string(256, 'n'), false },
+        { work_ + std::string(256, 'n') + "/a", false },
+        { deep.substr(0, 4095), true },
+        { deep.substr(0, 4096), false },
+    };
+    write_file(work_ + "a.bin", "abc");
+    ASSERT_EQ(file_share_upload(work_ + "a.bin"), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        EXPECT_EQ(local_path_fits(c.path), c.fits);
+        if (c.fits)
+            continue;
+        boxes_.clear();
+        g_file_transfer.download_state = static_cast<int>(DownloadState::idle);
+        EXPECT_EQ(file_share_download("a.bin", c.path), IDCANCEL);
+        EXPECT_EQ(download_state(), DownloadState::idle) << "nothing asked";
+        EXPECT_EQ(file_share_upload(c.path), -1);
+        EXPECT_EQ(upload_file_with_progress(c.path), -1);
+        EXPECT_EQ(boxes_.texts(), std::vector<std::string>(3, too_long));
+    }
+    EXPECT_EQ(peer_list().size(), 1u);
+}
+
 TEST_F(ClientFileShare, TheFileConnectionsBadInputIsDroppedWithoutHarm)
 {
     ListRecorder page;

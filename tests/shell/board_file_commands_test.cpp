@@ -20,18 +20,25 @@
 #include "tests/skin/screenshots.h"
 #include "tests/support/temp_home.h"
 #include "whiteboard/board_file.h"
+#include "core/ui/dib_image.h"
+#include "shell/ui/brenmo_view.h"
 #include "whiteboard/board_messages.h"
+#include "whiteboard/ui/board_paint.h"
+#include "whiteboard/ui/board_picture_file.h"
+#include "whiteboard/ui/board_view.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -148,6 +155,97 @@ TEST_F(BoardFileCommands, ABoardFileGivenAtStartOpensInTheCurrentPage)
     frame->run_start_up_actions();
     EXPECT_EQ(g_board[0].visible_count, 1);
     EXPECT_EQ(page_path(), home.root() + "/start.bod");
+}
+
+// The picture's pixels beside the page's: the largest difference of one
+// channel and the mean over all channels.
+struct PictureDifference {
+    int most = 256;
+    double mean = 256;
+};
+PictureDifference difference(const QImage& a, const QImage& b)
+{
+    PictureDifference d;
+    if (a.size() != b.size() || a.isNull())
+        return d;
+    d.most = 0;
+    long long sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int c : { std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                           std::abs(qBlue(pa[x]) - qBlue(pb[x])) }) {
+                d.most = std::max(d.most, c);
+                sum += c;
+            }
+        }
+    }
+    d.mean = static_cast<double>(sum) / (3.0 * a.width() * a.height());
+    return d;
+}
+
+TEST_F(BoardFileCommands, SaveAsPictureWritesTheCurrentPageThatReadsBackEqual)
+{
+    // A page with a picture, a text and strokes in colour, shown as page 3.
+    QImage photo(120, 80, QImage::Format_RGB32);
+    photo.fill(QColor(30, 160, 90));
+    const std::string photo_path = home.root() + "/photo.bmp";
+    ASSERT_EQ(dib_write_bmp_file(*qimage_to_dib(photo), photo_path), 1);
+    g_board_count = 4;
+    g_current_board = 3;
+    bmp_slot& slot = g_board[3].bitmaps[0];
+    slot.used = 1;
+    std::copy(photo_path.begin(), photo_path.end(), slot.path.begin());
+    slot.x = 300;
+    slot.y = 200;
+    send_board_line(3, 200, 20, 20, 10, 10, 1590, 990, 3, 1);
+    send_board_text(3, 40, 600, 0, "saved as a picture", 0, 0, 255);
+    const QImage page = board_page_image(3).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(page.size(), QSize(1600, 1000));
+    ASSERT_EQ(page.pixel(310, 210), qRgb(30, 160, 90));
+
+    std::vector<QString> asked;
+    QString answer;
+    set_file_dialog_answer([&](const QString& filters, bool save) {
+        EXPECT_TRUE(save);
+        asked.push_back(filters);
+        return answer;
+    });
+    // ".bmp" and PNG read back pixel for pixel; JPEG at quality 100 blurs
+    // only the edges of thin strokes, so it is held to a small mean.
+    struct Case { const char* name; int most; double mean; };
+    for (Case c : { Case { "page.bmp", 0, 0 }, Case { "page.PNG", 0, 0 }, Case { "page.jpg", 255, 0.5 },
+                    Case { "page.jpeg", 255, 0.5 } }) {
+        answer = QString::fromStdString(home.root() + "/" + c.name);
+        trigger(cmd::board_save_picture);
+        PictureDifference d = difference(QImage(answer).convertToFormat(QImage::Format_RGB32), page);
+        EXPECT_LE(d.most, c.most) << c.name;
+        EXPECT_LE(d.mean, c.mean) << c.name;
+    }
+    // The ".bmp" is the program's own writer's: its head and 24-bit rows.
+    EXPECT_EQ(file_size_of(home.root() + "/page.bmp"), 14 + 40 + 1600 * 3 * 1000);
+    EXPECT_EQ(asked.front(), "Bmp Files (*.bmp);;Jpeg Files (*.jpg);;PNG Files (*.png)");
+    EXPECT_TRUE(boxes.texts().empty());
+
+    // The view's menu item reaches the same command through the frame.
+    answer = QString::fromStdString(home.root() + "/from_view.png");
+    frame->brenmo_view()->board_view()->OnCommand(board_menu::save_as_picture);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(answer) && waited.elapsed() < 20000)
+        pump(10);
+    EXPECT_EQ(difference(QImage(answer).convertToFormat(QImage::Format_RGB32), page).most, 0);
+
+    // A name of another kind is refused with a reason; a cancel writes nothing.
+    answer = QString::fromStdString(home.root() + "/page.gif");
+    trigger(cmd::board_save_picture);
+    answer.clear();
+    trigger(cmd::board_save_picture);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(home.root() + "/page.gif")));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string> { "Please save the picture as a .bmp, .jpg or .png file." });
+    g_current_board = 0;
+    g_board_count = 1;
 }
 
 TEST_F(BoardFileCommands, UploadAsksFirstAndIsRefusedOffLineOrWithoutAServer)

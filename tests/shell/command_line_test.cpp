@@ -65,6 +65,12 @@ TEST_F(CommandLine, RefusalsAndSilentIgnores)
         { "a:b:-81:r:xxcodeyyy:n:p", -1, "port num not correct.", 0 },
         { "a:b: 81:r:abcd:n:p", -1, "Invalide c.", 0 },
         { "a:b: 81:r:abcde:n:p", 0, nullptr, 1 },
+        // The connection holds 16 bits: 65617 would have reached port 81.
+        { "a:b:65617:r:xxcodeyyy:n:p", -1, "Please enter a port between 50 and 65535.", 0 },
+        { "a:b:99999999999999999999:r:xxcodeyyy:n:p", -1, "Please enter a port between 50 and 65535.", 0 },
+        { "a:b:49:r:xxcodeyyy:n:p", -1, "Please enter a port greater than 50.", 0 },
+        { "a:b:65535:r:xxcodeyyy:n:p", 0, nullptr, 1 },
+        { "a:b:50:r:xxcodeyyy:n:p", 0, nullptr, 1 },
     };
     for (const Case& c : cases) {
         SetUp();

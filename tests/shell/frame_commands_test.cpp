@@ -1,5 +1,6 @@
 #include "core/settings.h"
 #include "shell/frame_commands.h"
+#include "whiteboard/board_geometry.h"
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,40 @@ TEST(FrameCommands, EachDrawingToolIsCheckedAtItsCode)
             s.board_tool = tool;
             EXPECT_EQ(command_checked(id, s), tool == code) << id << " at " << tool;
         }
+    }
+}
+
+// The drawing-tool bar's shapes: each command chooses its code, is checked
+// only at that code and, like every drawing tool, waits while the page is locked.
+TEST(FrameCommands, EachShapeCommandSetsItsCode)
+{
+    const std::pair<int, int> shapes[] = {
+        { 32861, 20 }, { 32862, 21 }, { 32863, 22 }, { 32864, 23 }, { 32848, 24 }, { 32849, 25 }, { 32850, 26 },
+        { 32851, 27 }, { 32875, 28 }, { 32876, 29 }, { 32879, 30 }, { 32880, 31 }, { 32836, 40 }, { 32840, 41 },
+        { 32852, 42 }, { 32853, 43 }, { 32854, 44 }, { 32855, 45 }, { 32869, 46 }, { 32870, 47 }, { 32843, 50 },
+        { 32844, 60 }, { 32845, 61 }, { 32871, 62 }, { 32872, 63 }, { 32865, 70 }, { 32857, 71 }, { 32858, 72 },
+        { 32859, 73 }, { 32860, 74 }, { 32882, 80 }, { 32881, 81 },
+    };
+    size_t shape_commands = 0;
+    for (const FrameCommand& c : frame_commands())
+        shape_commands += board_is_shape_code(c.tool_code) ? 1 : 0;
+    EXPECT_EQ(shape_commands, std::size(shapes));
+    for (auto [id, code] : shapes) {
+        const FrameCommand* c = find_frame_command(id);
+        ASSERT_NE(c, nullptr) << id;
+        EXPECT_EQ(c->tool_code, code) << id;
+        EXPECT_STRNE(c->text, "") << id;
+        EXPECT_TRUE(command_checkable(id));
+        CommandState s = meeting_state();
+        for (auto [other_id, other_code] : shapes) {
+            s.board_tool = other_code;
+            EXPECT_EQ(command_checked(id, s), other_code == code) << id << " at " << other_code;
+        }
+        EXPECT_TRUE(command_enabled(id, s)) << id;
+        s.board_locked = true;
+        EXPECT_FALSE(command_enabled(id, s)) << id;
+        s.offline = true;
+        EXPECT_TRUE(command_enabled(id, s)) << id;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "sharing/share_state.h"
 #include "sharing/share_viewer.h"
 #include "shell/frame_commands.h"
+#include "shell/full_screen_rules.h"
 #include "shell/program_parts.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/left_form.h"
@@ -41,12 +42,15 @@
 #include "skin/ui/my_edit.h"
 #include "skin/ui/my_list_box.h"
 #include "tests/support/headless_peer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_main.h"
 #include "whiteboard/board_gestures.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
+#include "whiteboard/board_shape_tools.h"
+#include "whiteboard/ui/board_shape_palette.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -235,6 +239,69 @@ TEST_F(FullScreenEndToEnd, TheWindowCoversTheScreenOnTopAndGoesAway)
     EXPECT_TRUE(pump_until([w] {
         return platform::x11_top_level_window_at(500, 400) != static_cast<platform::XWindowId>(w->winId());
     }));
+}
+
+// The shapes drop down over the full-screen window, which stays over every
+// other window, and a click there chooses one that a drag then draws: on the
+// bare X server and under openbox.
+TEST_F(FullScreenEndToEnd, TheShapesDropDownOverTheWindowAndAClickChoosesOne)
+{
+    g_offline_board = 1;  // the page takes what is drawn itself
+    frame_->switch_to_board_view();
+    CWndFullScreen* w = open_full_screen();
+    ASSERT_NE(w, nullptr);
+    const int board = g_current_board.load();
+    board_record& page = g_board[static_cast<size_t>(board)];
+    const auto& buttons = full_screen_tool_buttons();
+    const int shapes_button = static_cast<int>(std::find_if(buttons.begin(), buttons.end(), [](const FullScreenToolButton& b) {
+                                                   return b.command == board_shape_palette_id;
+                                               }) - buttons.begin());
+    auto screen = [](const QRect& r) {
+        return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto choose_and_draw = [&](int command_id, int code, QPoint from) {
+        const QPoint drop = w->toolbar()->mapToGlobal(w->toolbar()->button_rect(shapes_button).center());
+        x_click(drop.x(), drop.y());
+        CBoardShapePalette* palette = w->shape_palette();
+        ASSERT_TRUE(pump_until([&] { return palette->isVisible(); }));
+        // The list is what the screen shows there, over the full-screen window.
+        const QRect shape = palette->button_rect(command_id).translated(palette->geometry().topLeft());
+        EXPECT_TRUE(pump_until([&] {
+            return screen(shape) == palette->grab(palette->button_rect(command_id)).toImage().convertToFormat(QImage::Format_RGB32);
+        })) << code;
+        x_click(shape.center().x(), shape.center().y());
+        ASSERT_TRUE(pump_until([&] { return page.tool == code && !palette->isVisible(); })) << code;
+        EXPECT_TRUE(w->toolbar()->model().pressed(shapes_button));
+        EXPECT_TRUE(pump_until([w] {
+            return platform::x11_top_level_window_at(800, 600) == static_cast<platform::XWindowId>(w->winId());
+        }));
+        // A drag through the X server draws it.
+        const int before = page.visible_count;
+        const QRect area(from, from + QPoint(120, 80));
+        const QImage blank = screen(area.adjusted(-10, -10, 10, 10));
+        platform::x11_move_pointer(from.x(), from.y());
+        platform::x11_button(1, true);
+        for (int i = 1; i <= 10; ++i)
+            platform::x11_move_pointer(from.x() + i * 12, from.y() + i * 8);
+        platform::x11_button(1, false);
+        ASSERT_TRUE(pump_until([&] { return page.visible_count == before + 1; })) << code;
+        EXPECT_EQ(board_action_at(board, before)->kind, code);
+        EXPECT_TRUE(pump_until([&] { return screen(area.adjusted(-10, -10, 10, 10)) != blank; })) << code << " not shown";
+    };
+    {
+        SCOPED_TRACE("without a window manager");
+        choose_and_draw(32852, 42, { 300, 300 });
+    }
+    {
+        SCOPED_TRACE("under openbox");
+        ChildProcess openbox({ "openbox", "--sm-disable" });
+        ASSERT_TRUE(openbox.started() && wait_for_window_manager()) << "openbox did not take the screen";
+        pump(300);
+        choose_and_draw(32882, 80, { 500, 300 });
+        frame_->commands().trigger(cmd::full_screen);
+        EXPECT_TRUE(pump_until([w] { return !w->isVisible(); }));
+    }
+    g_offline_board = 0;
 }
 
 // The user's own camera stays in sight: the "Me" dialog open when the

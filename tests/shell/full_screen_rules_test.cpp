@@ -3,6 +3,7 @@
 // and the tool bar's buttons.
 
 #include "shell/full_screen_rules.h"
+#include "whiteboard/board_shape_tools.h"
 
 #include "core/global_state.h"
 #include "shell/frame_commands.h"
@@ -81,12 +82,12 @@ TEST(FullScreenRules, CursorAndWhereDrawingAndSteeringHappen)
 
 TEST(FullScreenToolbar, ButtonsSpanTwentyPixelsFromTwentyWithTheirEdgesOutside)
 {
-    EXPECT_EQ(FullScreenToolbarModel::unfolded_width(), 445);
+    EXPECT_EQ(FullScreenToolbarModel::unfolded_width(), 465);
     struct Case {
         int x;
         int button;
     };
-    for (Case c : { Case { 19, -1 }, { 20, -1 }, { 21, 0 }, { 39, 0 }, { 40, -1 }, { 41, 1 }, { 439, 20 }, { 440, -1 }, { 441, -1 } })
+    for (Case c : { Case { 19, -1 }, { 20, -1 }, { 21, 0 }, { 39, 0 }, { 40, -1 }, { 41, 1 }, { 439, 20 }, { 440, -1 }, { 441, 21 }, { 459, 21 }, { 460, -1 }, { 461, -1 } })
         EXPECT_EQ(FullScreenToolbarModel::button_at(c.x), c.button) << c.x;
 }
 
@@ -100,7 +101,7 @@ TEST(FullScreenToolbar, APressPostsItsCommandAndKeepsOnePressedPerGroup)
     EXPECT_TRUE(bar.pressed(3));
     EXPECT_FALSE(bar.pressed(6)) << "one tool at a time";
     EXPECT_TRUE(bar.pressed(0)) << "the other group keeps its own";
-    EXPECT_EQ(bar.press(20 + 17 * 20 + 10), cmd::board_undo);
+    EXPECT_EQ(bar.press(20 + 18 * 20 + 10), cmd::board_undo);
     EXPECT_FALSE(bar.pressed(0));
     EXPECT_TRUE(bar.pressed(3));
 
@@ -108,6 +109,13 @@ TEST(FullScreenToolbar, APressPostsItsCommandAndKeepsOnePressedPerGroup)
     bar.show_tool_command(cmd::tool_line);
     EXPECT_TRUE(bar.pressed(10));
     EXPECT_FALSE(bar.pressed(3));
+    // Any shape shows on the shapes' drop-down.
+    for (const BoardShapeTool& t : board_shape_tools()) {
+        bar.show_tool_command(t.command_id);
+        EXPECT_TRUE(bar.pressed(17)) << t.command_id;
+        EXPECT_FALSE(bar.pressed(10)) << t.command_id;
+    }
+    EXPECT_EQ(bar.press(20 + 17 * 20 + 10), board_shape_palette_id);
     bar.show_tool_command(0);
     for (int i = 0; i < full_screen_tool_button_count; ++i)
         if (full_screen_tool_buttons()[static_cast<size_t>(i)].group == full_screen_tool_group_tools)
@@ -125,10 +133,15 @@ TEST(FullScreenToolbar, EveryButtonsCommandIsTheFramesOrTheWindowsAndItsPictureI
     for (const FullScreenToolButton& b : full_screen_tool_buttons()) {
         EXPECT_TRUE(commands.insert(b.command).second) << b.command;
         const bool own = b.command == full_screen_close_command || b.command == full_screen_show_scroll_command;
-        EXPECT_TRUE(own || find_frame_command(b.command)) << b.command;
+        // The shapes' drop-down shows the shape in use, drawn by its renderer, not a strip's picture.
+        const bool shapes = b.command == board_shape_palette_id;
+        EXPECT_TRUE(own || shapes || find_frame_command(b.command)) << b.command;
         // The tools are the frame's tool commands, the rest are not.
         const FrameCommand* c = find_frame_command(b.command);
-        EXPECT_EQ(b.group == full_screen_tool_group_tools, c && c->tool_code >= 0) << b.command;
-        EXPECT_EQ(full_screen_strip_slot(b.set, b.image).command_id, b.command) << b.command;
+        EXPECT_EQ(b.group == full_screen_tool_group_tools, shapes || (c && c->tool_code >= 0)) << b.command;
+        if (!shapes)
+            EXPECT_EQ(full_screen_strip_slot(b.set, b.image).command_id, b.command) << b.command;
+        else
+            EXPECT_EQ(full_screen_strip_slot(b.set, b.image).command_id, 0) << "a slot of its own";
     }
 }

@@ -22,12 +22,16 @@
 #include "shell/ui/wnd_full_screen.h"
 #include "shell/ui/wnd_full_screen_toolbar.h"
 #include "skin/ui/edit_text_tool.h"
+#include "skin/command_icons.h"
+#include "skin/ui/my_tool_bar.h"
 #include "tests/skin/screenshots.h"
 #include "tests/support/record_file.h"
 #include "tests/support/temp_home.h"
 #include "whiteboard/board_gestures.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
+#include "whiteboard/board_shape_tools.h"
+#include "whiteboard/ui/board_shape_palette.h"
 #include "whiteboard/ui/board_view.h"
 
 #include <QAction>
@@ -38,6 +42,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -172,7 +177,7 @@ TEST_F(FullScreenTest, TheCommandOpensAFramelessWindowOverTheScreenAndLeavesAgai
     EXPECT_TRUE(command->isChecked());
     EXPECT_FALSE(w->scroll_bars_shown());
     EXPECT_FALSE(w->horizontal_bar()->isVisible());
-    EXPECT_EQ(w->toolbar()->geometry(), QRect(2, 2, 445, 18));
+    EXPECT_EQ(w->toolbar()->geometry(), QRect(2, 2, 465, 18));
     EXPECT_EQ(w->text_box()->objectName(), "ctl_9998");
     EXPECT_FALSE(w->text_box()->isVisible());
 
@@ -318,6 +323,73 @@ TEST_F(FullScreenTest, DrawingLandsAtScrolledCoordinatesAndCountsItsOwnMoves)
     EXPECT_EQ(page.visible_count, drawn);
 }
 
+// The shapes drop down from the bar's last tool button: each sets its code,
+// the button shows it pressed with its picture, and a drag draws it.
+TEST_F(FullScreenTest, ShapesDropDownFromTheBarAndDrawWhatTheyShow)
+{
+    frame->switch_to_board_view();
+    CWndFullScreen* w = open();
+    board_record& page = g_board[0];
+    CBoardShapePalette* palette = w->shape_palette();
+    ASSERT_NE(palette, nullptr);
+    const int shapes_button = button_of(board_shape_palette_id);
+    ASSERT_GE(shapes_button, 0);
+    for (const BoardShapeTool& t : board_shape_tools()) {
+        press_button(w->toolbar(), shapes_button);
+        ASSERT_TRUE(palette->isVisible()) << t.command_id;
+        EXPECT_EQ(palette->geometry().topLeft(), w->toolbar()->mapToGlobal(w->toolbar()->button_rect(shapes_button).bottomLeft() + QPoint(0, 1)));
+        CMyToolBar* row = palette->row_of(t.command_id);
+        ASSERT_NE(row, nullptr) << t.command_id;
+        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->button_rect(t.command_id).center());
+        pump();
+        EXPECT_FALSE(palette->isVisible()) << t.command_id;
+        EXPECT_EQ(page.tool, t.code) << t.command_id;
+        EXPECT_TRUE(w->toolbar()->model().pressed(shapes_button)) << t.command_id;
+        EXPECT_EQ(w->toolbar()->shown_shape_code(), t.code);
+        // What the button shows is the shape's own picture.
+        const QImage bar = w->toolbar()->grab().toImage();
+        const QRect r = w->toolbar()->button_rect(shapes_button);
+        const QImage icon = board_shape_icon(t.code, QSize(full_screen_strip_slot_width, full_screen_strip_slot_height));
+        const QPoint at(r.left() + (r.width() - icon.width()) / 2, r.top() + (r.height() - icon.height()) / 2);
+        int shape_pixels = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) == 255) {
+                    ++shape_pixels;
+                    EXPECT_EQ(QColor(bar.pixel(at + QPoint(x, y))), QColor(Qt::black)) << t.code << " at " << x << "," << y;
+                }
+        EXPECT_GT(shape_pixels, 10) << t.code;
+    }
+    // A tool chosen elsewhere releases the button; it keeps showing the last shape.
+    press_button(w->toolbar(), button_of(cmd::tool_pen));
+    EXPECT_FALSE(w->toolbar()->model().pressed(shapes_button));
+    EXPECT_EQ(w->toolbar()->shown_shape_code(), 81);
+    // Closing the list without a choice leaves the tool as it was.
+    press_button(w->toolbar(), shapes_button);
+    ASSERT_TRUE(palette->isVisible());
+    QTest::keyClick(palette, Qt::Key_Escape);
+    pump();
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_EQ(page.tool, tool_pen);
+    EXPECT_FALSE(w->toolbar()->model().pressed(shapes_button));
+    EXPECT_TRUE(w->toolbar()->model().pressed(button_of(cmd::tool_pen)));
+
+    // A drag with a shape sends it, kind and points, at window point plus scroll.
+    press_button(w->toolbar(), shapes_button);
+    CMyToolBar* row = palette->row_of(32852);
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->button_rect(32852).center());
+    pump();
+    ASSERT_EQ(page.tool, 42);
+    const int before = page.visible_count;
+    drag(w, { 100, 200 }, { 300, 260 });
+    ASSERT_EQ(page.visible_count, before + 1);
+    const board_action shape = *board_action_at(0, before);
+    EXPECT_EQ(shape.kind, 42);
+    const QPoint scroll = w->scroll_position();
+    EXPECT_EQ(shape.data[0], 100 + scroll.x());
+    EXPECT_EQ(shape.data[3], 260 + scroll.y());
+}
+
 TEST_F(FullScreenTest, EveryBarButtonRunsItsCommand)
 {
     frame->switch_to_board_view();
@@ -367,7 +439,7 @@ TEST_F(FullScreenTest, EveryBarButtonRunsItsCommand)
     mouse(bar, QEvent::MouseButtonPress, { 12, 9 });
     EXPECT_EQ(bar->size(), QSize(20, 18));
     mouse(bar, QEvent::MouseButtonPress, { 12, 9 });
-    EXPECT_EQ(bar->size(), QSize(445, 18));
+    EXPECT_EQ(bar->size(), QSize(465, 18));
     mouse(bar, QEvent::MouseButtonPress, { 3, 9 });
     mouse(bar, QEvent::MouseMove, { 53, 49 });
     mouse(bar, QEvent::MouseButtonRelease, { 53, 49 });
@@ -469,8 +541,24 @@ TEST_F(FullScreenTest, Screenshots)
     }
     page.tool = tool_pen;
     w->toolbar()->show_tool(tool_pen);
-    mouse(w->toolbar(), QEvent::MouseMove, w->toolbar()->button_rect(17).center());
+    mouse(w->toolbar(), QEvent::MouseMove, w->toolbar()->button_rect(18).center());
     const bool shot = for_each_language_and_scheme([&](const QString& language, int scheme) {
+        // The bar with its shapes dropped down, in every scheme: the bar above, the list below.
+        press_button(w->toolbar(), button_of(board_shape_palette_id));
+        if (w->shape_palette()->isVisible()) {
+            const QImage bar = w->toolbar()->grab().toImage();
+            const QImage list = w->shape_palette()->grab().toImage();
+            QImage both(std::max(bar.width(), list.width()) + 8, bar.height() + list.height() + 9, QImage::Format_RGB32);
+            both.fill(Qt::white);
+            QPainter p(&both);
+            p.drawImage(4, 4, bar);
+            p.drawImage(4, 4 + bar.height() + 1, list);
+            p.end();
+            const QString file = QString("%1/full_screen_shapes_%2_scheme_%3.png").arg(screenshot_dir(), language).arg(scheme);
+            EXPECT_TRUE(both.scaled(both.size() * 2).save(file)) << file.toStdString();
+            w->shape_palette()->hide();
+            pump();
+        }
         if (scheme != 0 && scheme != 3 && scheme != 5)
             return;
         for (int view : { upper_view_board, upper_view_video, upper_view_share }) {

@@ -12,11 +12,16 @@
 #include "platform/ui/window_bridge.h"
 #include "sharing/share_state.h"
 #include "sharing/share_viewer.h"
+#include "shell/ui/brenmo_view.h"
+#include "shell/ui/command_registry.h"
 #include "shell/ui/main_frame.h"
+#include "whiteboard/ui/board_shape_palette.h"
 #include "skin/skin_table.h"
+#include "skin/ui/my_tool_bar.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_main.h"
 #include "whiteboard/board_model.h"
+#include "whiteboard/ui/board_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,6 +110,46 @@ void shoot_all(const char* language)
         QPixmap board = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1000, 690);
         QString board_file = QString("%1/main_frame_board_%2_scheme_%3.png").arg(dir, language).arg(scheme);
         EXPECT_TRUE(board.save(board_file)) << board_file.toStdString();
+        // The drawing band's shapes dropped down, a triangle in use; the Whiteboard menu's Shapes open.
+        g_board[0].tool = 42;
+        frame.commands().refresh();
+        frame.drop_shape_palette();
+        pump(300);
+        const QRect band_on_screen(frame.band(1)->mapToGlobal(QPoint(0, 0)), frame.band(1)->size());
+        const QRect palette_area = (band_on_screen | frame.shape_palette()->geometry()).adjusted(-8, -8, 8, 8);
+        QPixmap palette = QGuiApplication::primaryScreen()->grabWindow(0, palette_area.x(), palette_area.y(),
+                                                                        palette_area.width(), palette_area.height());
+        QString palette_file = QString("%1/shape_palette_%2_scheme_%3.png").arg(dir, language).arg(scheme);
+        EXPECT_TRUE(palette.save(palette_file)) << palette_file.toStdString();
+        frame.shape_palette()->hide();
+        QMenu* board_menu = frame.menu(4);
+        board_menu->popup(frame.menuBar()->mapToGlobal(frame.menuBar()->actionGeometry(board_menu->menuAction()).bottomLeft()));
+        pump(200);
+        QMenu* shapes = board_menu->findChild<QMenu*>("menu_shapes");
+        board_menu->setActiveAction(shapes->menuAction());
+        shapes->popup(board_menu->geometry().topRight() + board_menu->actionGeometry(shapes->menuAction()).topLeft());
+        pump(300);
+        const QRect menus = (board_menu->geometry() | shapes->geometry()).adjusted(-4, -4, 4, 4);
+        QPixmap menu_shot = QGuiApplication::primaryScreen()->grabWindow(0, menus.x(), menus.y(), menus.width(), menus.height());
+        QString menu_file = QString("%1/shape_menu_%2_scheme_%3.png").arg(dir, language).arg(scheme);
+        EXPECT_TRUE(menu_shot.save(menu_file)) << menu_file.toStdString();
+        shapes->hide();
+        board_menu->hide();
+        g_board[0].tool = 0;
+        // The whiteboard's right-click menu as the frame's state makes it: the pointer shown.
+        CFormRightUpper1* view = frame.brenmo_view()->board_view();
+        g_board[0].show_pointer = 1;
+        view->OnRButtonUp({ 300, 300 }, false);
+        view->context_menu()->popup(reinterpret_cast<QWidget*>(view->canvas())->mapToGlobal(QPoint(300, 300)));
+        pump(300);
+        const QRect view_menu = view->context_menu()->geometry();
+        QPixmap view_menu_shot = QGuiApplication::primaryScreen()->grabWindow(0, view_menu.x(), view_menu.y(),
+                                                                              view_menu.width(), view_menu.height());
+        QString view_menu_file = QString("%1/board_menu_scheme_%2_%3.png").arg(dir).arg(scheme).arg(language);
+        EXPECT_TRUE(view_menu_shot.save(view_menu_file)) << view_menu_file.toStdString();
+        view->context_menu()->hide();
+        g_board[0].show_pointer = 0;
+        pump(50);
         // A share another attendee started, come forward.
         for (int r = 0; r < app_grid_size; ++r)
             for (int c = 0; c < app_grid_size; ++c)

@@ -32,12 +32,15 @@
 #include "skin/ui/my_splitter_wnd.h"
 #include "skin/ui/my_tool_bar.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_until.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
 #include "skin/ui/edit_text_tool.h"
+#include "whiteboard/board_shape_tools.h"
+#include "whiteboard/ui/board_shape_palette.h"
 #include "whiteboard/ui/board_view.h"
-#include "whiteboard/meeting_playback.h"
-#include "whiteboard/ui/playback_view.h"
+#include "playback/meeting_playback.h"
+#include "playback/ui/playback_view.h"
 #include "media/ui/video_view.h"
 #include "sharing/ui/share_view.h"
 #include "shell/ui/chat_view.h"
@@ -48,14 +51,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTest>
 #include <QToolBar>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include <thread>
@@ -113,6 +122,14 @@ protected:
         return frame;
     }
     QString caption(CMainFrame& f) const { return f.windowTitle(); }
+    // Connected, logged in, in room 2 with the meeting started; or none of it.
+    static void set_in_meeting(bool on)
+    {
+        g_connected_to_server = on ? 1 : 0;
+        g_logged_in = on ? 1 : 0;
+        g_room_number = on ? 2 : -1;
+        g_meeting_started = on ? 1 : 0;
+    }
 
     TempHome home;
     ScriptedMessageBoxes boxes;
@@ -599,10 +616,7 @@ TEST_F(MainFrameTest, ViewEventHistoryShowsTheNoticesSoFar)
 TEST_F(MainFrameTest, EveryCommandIsHandledAndReachable)
 {
     auto frame = make_frame();
-    g_connected_to_server = 1;
-    g_logged_in = 1;
-    g_room_number = 2;
-    g_meeting_started = 1;
+    set_in_meeting(true);
     frame->commands().refresh();
     for (int id : { cmd::connect_server, cmd::login, cmd::join_meeting_room, cmd::start_meeting, cmd::stop_meeting,
                     cmd::logout, cmd::meeting_talk, cmd::about, cmd::share_desktop, cmd::share_application, cmd::share_browser,
@@ -612,9 +626,15 @@ TEST_F(MainFrameTest, EveryCommandIsHandledAndReachable)
         EXPECT_TRUE(frame->commands().has_handler(id)) << id;
     // Every command is in the registry, and each reaches the user through the menu or a band.
     std::set<QAction*> reachable;
-    for (int m = 0; m < frame->menu_count(); ++m)
-        for (QAction* a : frame->menu(m)->actions())
+    std::function<void(QMenu*)> add_menu = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
             reachable.insert(a);
+            if (a->menu())
+                add_menu(a->menu());
+        }
+    };
+    for (int m = 0; m < frame->menu_count(); ++m)
+        add_menu(frame->menu(m));
     for (int band = 0; band < 3; ++band) {
         for (const FrameCommand& c : frame_commands()) {
             if (!frame->band(band)->button_rect(c.id).isEmpty())
@@ -627,6 +647,156 @@ TEST_F(MainFrameTest, EveryCommandIsHandledAndReachable)
             EXPECT_TRUE(reachable.count(frame->commands().action(c.id))) << c.id;
         }
     }
+}
+
+// Every shape is an entry of the Whiteboard menu's Shapes and a button of the
+// drawing band's drop-down; each sets its code, and the band's button shows
+// the shape in use, checked, or the last one chosen.
+TEST_F(MainFrameTest, ShapesComeFromTheWhiteboardMenuAndTheDrawingBandsDropDown)
+{
+    auto frame = make_frame();
+    set_in_meeting(true);
+    frame->commands().refresh();
+    board_record& page = g_board[0];
+    QMenu* shapes = frame->menu(4)->findChild<QMenu*>("menu_shapes");
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(frame->menu(4)->title(), "&Whiteboard");
+    std::vector<QAction*> entries;
+    for (QAction* a : shapes->actions())
+        if (!a->isSeparator())
+            entries.push_back(a);
+    ASSERT_EQ(entries.size(), board_shape_tools().size());
+    CMyToolBar* band = frame->band(1);
+    const QRect button = band->button_rect(board_shape_palette_id);
+    ASSERT_FALSE(button.isEmpty());
+    EXPECT_EQ(button.width(), band->button_rect(32786).width() + band->model().metrics.drop_down_arrow_px);
+    EXPECT_FALSE(band->is_checked(board_shape_palette_id));
+    EXPECT_EQ(band->tip(board_shape_palette_id), "Shapes: Arrow");
+    CBoardShapePalette* palette = frame->shape_palette();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BoardShapeTool& t = board_shape_tools()[i];
+        // From the menu.
+        EXPECT_EQ(entries[i], frame->commands().action(t.command_id)) << t.command_id;
+        EXPECT_EQ(entries[i]->text(), t.text);
+        EXPECT_FALSE(entries[i]->icon().isNull()) << t.command_id;
+        page.tool = tool_pen;
+        frame->commands().refresh();
+        entries[i]->trigger();
+        EXPECT_EQ(page.tool, t.code) << t.command_id;
+        EXPECT_TRUE(entries[i]->isChecked()) << t.command_id;
+        EXPECT_TRUE(band->is_checked(board_shape_palette_id)) << t.command_id;
+        EXPECT_EQ(frame->shown_shape_code(), t.code);
+        EXPECT_EQ(band->tip(board_shape_palette_id), QString("Shapes: ") + t.text);
+        // From the band's drop-down.
+        page.tool = tool_pen;
+        frame->commands().refresh();
+        EXPECT_FALSE(band->is_checked(board_shape_palette_id));
+        QTest::mouseClick(band, Qt::LeftButton, Qt::NoModifier, button.center());
+        pump();
+        ASSERT_TRUE(palette->isVisible()) << t.command_id;
+        EXPECT_EQ(palette->geometry().topLeft(), band->mapToGlobal(button.bottomLeft() + QPoint(0, 1)));
+        CMyToolBar* row = palette->row_of(t.command_id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->is_enabled(t.command_id));
+        EXPECT_EQ(row->tip(t.command_id), t.text);
+        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->button_rect(t.command_id).center());
+        pump();
+        EXPECT_FALSE(palette->isVisible());
+        EXPECT_EQ(page.tool, t.code) << t.command_id;
+        EXPECT_TRUE(frame->commands().action(t.command_id)->isChecked()) << t.command_id;
+        EXPECT_TRUE(row->is_checked(t.command_id)) << t.command_id;
+        EXPECT_TRUE(band->is_checked(board_shape_palette_id)) << t.command_id;
+    }
+    // Another tool: the button stands unchecked with the last shape.
+    page.tool = tool_line;
+    frame->commands().refresh();
+    EXPECT_FALSE(band->is_checked(board_shape_palette_id));
+    EXPECT_EQ(frame->shown_shape_code(), 81);
+    // A locked page takes no drawing: neither the shapes nor their button.
+    page.lock_flag = 1;
+    frame->commands().refresh();
+    EXPECT_FALSE(band->is_enabled(board_shape_palette_id));
+    EXPECT_FALSE(frame->commands().action(32861)->isEnabled());
+    EXPECT_FALSE(frame->commands().trigger(32861));
+    EXPECT_EQ(page.tool, tool_line);
+    page.lock_flag = 0;
+}
+
+// The whiteboard's right-click menu takes the frame's states: an item the
+// frame would drop is disabled, a toggle shows whether it is on, and every
+// enabled item reaches its command.
+TEST_F(MainFrameTest, BoardViewMenuShowsTheFramesEnableAndCheckStates)
+{
+    auto frame = make_frame();
+    frame->switch_to_board_view();
+    CFormRightUpper1* view = frame->brenmo_view()->board_view();
+    board_record& page = g_board[0];
+    // The menu's items by their command, with the frame's command each stands for.
+    auto menu_items = [&] {
+        std::map<int, QAction*> items;
+        EXPECT_EQ(view->OnRButtonUp({ 300, 300 }, false), 264);
+        for (QAction* a : view->context_menu()->actions())
+            if (!a->isSeparator())
+                items[a->data().toInt()] = a;
+        return items;
+    };
+    auto frame_id = [](int id) { return id == 33070 ? 32815 : id == 33071 ? 32943 : id; };
+    const std::vector<int> forwarded { 32798, 32799, 32866, 32792, 32795, 32800, 32801, 32802, 32822, 32804, 33070, 33071 };
+    struct Case {
+        const char* name;
+        bool in_meeting;
+        bool locked;
+        bool zoomed;
+        bool pointer;
+    };
+    for (const Case& c : { Case { "not in a meeting", false, false, false, false },
+                           Case { "in a meeting", true, false, false, false },
+                           Case { "locked, zoomed, pointer shown", true, true, true, true },
+                           Case { "zoomed, pointer shown", true, false, true, true } }) {
+        set_in_meeting(c.in_meeting);
+        page.lock_flag = c.locked ? 1 : 0;
+        page.half_size = c.zoomed ? 1 : 0;
+        page.show_pointer = c.pointer ? 1 : 0;
+        std::map<int, QAction*> items = menu_items();
+        frame->commands().refresh();
+        for (int id : forwarded) {
+            ASSERT_TRUE(items.count(id)) << id;
+            QAction* mine = frame->commands().action(frame_id(id));
+            ASSERT_NE(mine, nullptr) << id;
+            EXPECT_EQ(items[id]->isEnabled(), mine->isEnabled()) << c.name << " " << id;
+            EXPECT_EQ(items[id]->isChecked(), mine->isChecked()) << c.name << " " << id;
+            // An enabled item is one the frame runs.
+            if (items[id]->isEnabled())
+                EXPECT_TRUE(frame->commands().has_handler(frame_id(id))) << id;
+        }
+        // What the frame disables is seen.
+        EXPECT_EQ(items[32800]->isEnabled(), c.in_meeting && !c.locked) << c.name << " Undo";
+        EXPECT_EQ(items[32804]->isEnabled(), c.in_meeting && !c.locked) << c.name << " Clear";
+        EXPECT_EQ(items[32866]->isEnabled(), c.in_meeting) << c.name << " Lock";
+        EXPECT_EQ(items[32866]->isChecked(), c.locked) << c.name << " Lock";
+        EXPECT_EQ(items[32792]->isChecked(), c.zoomed) << c.name << " Zoom";
+        EXPECT_EQ(items[32795]->isChecked(), c.pointer) << c.name << " Show Pointer";
+        EXPECT_TRUE(items[32792]->isEnabled()) << c.name << " Zoom";
+    }
+    // Undo from the menu reaches the frame: off line it takes the last gesture back.
+    g_offline_board = 1;
+    page.lock_flag = 0;
+    page.half_size = 0;
+    send_board_line(0, 0, 0, 0, 10, 10, 50, 50, 1, 1);
+    ASSERT_EQ(page.visible_count, 1);
+    std::map<int, QAction*> items = menu_items();
+    ASSERT_TRUE(items[32800]->isEnabled());
+    view->OnCommand(items[32800]->data().toInt());
+    pump();
+    EXPECT_EQ(page.visible_count, 0);
+    g_offline_board = 0;
+    // Without the frame nothing is forwarded, so nothing is offered.
+    frame.reset();
+    CFormRightUpper1 alone;
+    alone.OnRButtonUp({ 300, 300 }, false);
+    for (QAction* a : alone.context_menu()->actions())
+        if (std::find(forwarded.begin(), forwarded.end(), a->data().toInt()) != forwarded.end())
+            EXPECT_FALSE(a->isEnabled()) << a->data().toInt();
 }
 
 TEST_F(MainFrameTest, RecordingStartsPausesResumesAndStops)
@@ -769,7 +939,7 @@ TEST_F(MainFrameTest, StartUpPlaysARecordingAndSaysOnceWhatItCannotPlay)
     pump();
     EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
     CBrenmoView& right = *frame->brenmo_view();
-    EXPECT_EQ(right.visible_upper_view(), right.playback_view());
+    EXPECT_EQ(right.visible_upper_view(), right.board_view());
     EXPECT_TRUE(chat_view()->rich_edit()->toPlainText().contains("played at start"));
     g_start_play_record = 0;
 }
@@ -788,6 +958,16 @@ TEST_F(MainFrameTest, PlayPauseAndStopFollowThePlaybackAndClearAnEarlierMeeting)
     a.set_gesture_end(1);
     ASSERT_EQ(board_append_action(3, a), 0);
     chat_view()->set_whole_text("an earlier line");
+    // ... and its current page zoomed and scrolled, shown in the video view.
+    CBrenmoView& right = *frame->brenmo_view();
+    CFormRightUpper1& board_view = *right.board_view();
+    frame->switch_to_board_view();
+    commands.trigger(cmd::board_zoom);
+    pump();
+    ASSERT_EQ(board_view.scroll_size(), QSize(3200, 2000));
+    board_view.horizontalScrollBar()->setValue(700);
+    ASSERT_EQ(g_board[0].scroll_x, 700);
+    frame->show_upper_view(upper_view_video);
     // A recording whose second line comes 30 s after the first: it plays until stopped.
     std::string path = home.root() + "/long.mrd";
     ASSERT_EQ(recorder().start(path), 0);
@@ -811,17 +991,35 @@ TEST_F(MainFrameTest, PlayPauseAndStopFollowThePlaybackAndClearAnEarlierMeeting)
         EXPECT_FALSE(save);
         return QString::fromStdString(path);
     });
+    // In a live meeting Play first says what it replaces; No keeps the meeting.
+    g_room_number = 4;
+    boxes.answer_with(MessageBoxButton::no);
+    commands.trigger(cmd::play_record);
+    pump(50);
+    EXPECT_EQ(g_play_on.load(), 0);
+    EXPECT_EQ(g_board[3].visible_count, 1);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "Playing a meeting record replaces the whiteboard and chat of this meeting on your screen.\n"
+                                "Reload Board Content From Server and Reload Text Chat Content From Server bring them back.\n"
+                                "Do you want to play the record?");
+    boxes.answer_with(MessageBoxButton::yes);
     commands.trigger(cmd::play_record);
     pump(200);
+    g_room_number = -1;
+    EXPECT_EQ(boxes.texts().size(), 2u);
     EXPECT_EQ(asked_filters, "Meeting Record Files (*.mrd);;All Files (*)");
     EXPECT_EQ(g_play_on.load(), 1);
     EXPECT_EQ(g_board[3].visible_count, 0);
     QString chat = chat_view()->rich_edit()->toPlainText();
     EXPECT_FALSE(chat.contains("an earlier line"));
     EXPECT_TRUE(chat.contains("first line"));
-    CBrenmoView& right = *frame->brenmo_view();
-    EXPECT_EQ(right.visible_upper_view(), right.playback_view());
+    // The whiteboard shows the meeting played, its page as at start.
+    EXPECT_EQ(right.visible_upper_view(), right.board_view());
+    EXPECT_EQ(g_board[0].half_size, 0);
+    EXPECT_EQ(board_view.scroll_size(), QSize(1600, 1000));
+    EXPECT_EQ(board_view.scroll_position(), QPoint(0, 0));
     commands.refresh();
+    EXPECT_FALSE(commands.action(cmd::board_zoom)->isChecked());
     EXPECT_FALSE(commands.action(cmd::play_record)->isEnabled());
     EXPECT_TRUE(commands.action(cmd::play_pause)->isEnabled());
     EXPECT_TRUE(commands.action(cmd::play_stop)->isEnabled());
@@ -1043,4 +1241,71 @@ TEST_F(MainFrameTest, SwitchBarFoldsAndIsDraggedByItsGripInsideItsView)
     press_at(bar, { 40, 40 }, QEvent::MouseMove);
     EXPECT_EQ(bar->pos(), left_at) << "released, the bar no longer follows";
     EXPECT_EQ(g_current_view, upper_view_board);
+}
+
+// Edit > Copy and Paste act on the focused text box and are enabled only
+// when it has something to copy or can take the clipboard's text; with a
+// button in focus they stand disabled and do nothing. While a menu is open
+// the box focused before it counts.
+TEST_F(MainFrameTest, EditCopyAndPasteFollowTheFocusedTextBox)
+{
+    auto frame = make_frame();
+    frame->activateWindow();
+    auto* line = new QLineEdit(frame.get());
+    auto* rich = new CMyEdit(2, frame.get());
+    auto* button = new CMyButton(1, "Button", frame.get());
+    for (QWidget* w : std::initializer_list<QWidget*> { line, rich, button })
+        w->show();
+    QClipboard* clipboard = QApplication::clipboard();
+    auto focus = [&](QWidget* w) {
+        w->setFocus();
+        ASSERT_TRUE(wait_until([&] { return QApplication::focusWidget() == w; }, [] { pump(5); }));
+        frame->commands().refresh();
+    };
+    auto enabled = [&](int id) { return frame->commands().action(id)->isEnabled(); };
+    struct Case {
+        const char* name;
+        std::function<void()> set_up;
+        bool copy;
+        bool paste;
+    };
+    const Case cases[] = {
+        { "a button", [&] { clipboard->setText("clip"); focus(button); }, false, false },
+        { "a box with nothing selected and an empty clipboard",
+          [&] { clipboard->clear(); line->setText("hello"); focus(line); }, false, false },
+        { "a box with nothing selected", [&] { clipboard->setText("clip"); line->setText("hello"); focus(line); }, false, true },
+        { "a box with a selection", [&] { line->setText("hello"); line->selectAll(); focus(line); }, true, true },
+        { "a password box", [&] { line->setEchoMode(QLineEdit::Password); line->selectAll(); focus(line); }, false, true },
+        { "a read-only box", [&] { line->setEchoMode(QLineEdit::Normal); line->setReadOnly(true); line->selectAll(); focus(line); },
+          true, false },
+        { "a rich box with a selection", [&] { rich->setPlainText("rich"); rich->selectAll(); focus(rich); }, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set_up();
+        EXPECT_EQ(enabled(cmd::edit_copy), c.copy);
+        EXPECT_EQ(enabled(cmd::edit_paste), c.paste);
+        EXPECT_EQ(frame->commands().trigger(cmd::edit_copy), c.copy);
+        EXPECT_EQ(frame->commands().trigger(cmd::edit_paste), c.paste);
+    }
+
+    // Copy puts the selection on the clipboard, Paste puts it into the box,
+    // with the Edit menu open over the box.
+    line->setReadOnly(false);
+    line->setText("first words");
+    line->selectAll();
+    focus(line);
+    QMenu* edit_menu = frame->menu(1);
+    edit_menu->popup(frame->mapToGlobal(QPoint(40, 40)));
+    pump();
+    frame->commands().refresh();
+    EXPECT_TRUE(enabled(cmd::edit_copy));
+    frame->commands().action(cmd::edit_copy)->trigger();
+    edit_menu->hide();
+    EXPECT_EQ(clipboard->text(), "first words");
+    line->setText("");
+    focus(line);
+    frame->commands().action(cmd::edit_paste)->trigger();
+    EXPECT_EQ(line->text(), "first words");
+    EXPECT_TRUE(boxes.texts().empty());
 }

@@ -133,6 +133,21 @@ TEST(ToolBarModelTest, GeometrySkipsHiddenItems)
     EXPECT_EQ(bar.hit_test(12, 10), 2);
 }
 
+TEST(ToolBarModelTest, DropDownButtonIsWiderByItsArrowAndClicksAsOne)
+{
+    ToolBarModel bar = three_buttons_and_a_separator();
+    bar.buttons.insert(bar.buttons.begin() + 1, ToolBarButton { .command_id = 200, .image_index = 3, .drop_down = true });
+    EXPECT_EQ(bar.item_rect(1).left, 25);
+    EXPECT_EQ(bar.item_rect(1).right, 58);
+    EXPECT_EQ(bar.item_rect(2).left, 58);
+    EXPECT_EQ(bar.width_px(), 114);
+    // The picture and the arrow are one button.
+    for (int x : { 27, 55 }) {
+        EXPECT_TRUE(bar.mouse_press(x, 10));
+        EXPECT_EQ(bar.mouse_release(x, 10), 200) << x;
+    }
+}
+
 TEST(ToolBarModelTest, PointerSequences)
 {
     enum Kind { move, drag, press, release, leave };

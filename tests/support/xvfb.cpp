@@ -1,8 +1,12 @@
 #include "tests/support/xvfb.h"
 
+#include <X11/Xlib.h>
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -74,4 +78,29 @@ XvfbServer::~XvfbServer()
         else
             ::unsetenv("DISPLAY");
     }
+}
+
+bool wait_for_window_manager(int wait_ms)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    bool taken = false;
+    for (int waited_ms = 0; !taken && waited_ms <= wait_ms; waited_ms += 20) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data);
+        if (data)
+            XFree(data);
+        taken = count == 1;
+        if (!taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XCloseDisplay(display);
+    return taken;
 }

@@ -23,3 +23,7 @@ private:
     std::string saved_display_;
     bool had_display_ = false;
 };
+
+// True once a window manager has taken the screen of DISPLAY (the root's
+// _NET_SUPPORTING_WM_CHECK names its window), within wait_ms.
+bool wait_for_window_manager(int wait_ms = 5000);

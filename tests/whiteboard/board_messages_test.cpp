@@ -1,4 +1,5 @@
 #include "whiteboard/board_messages.h"
+#include "whiteboard/board_pages.h"
 
 #include "core/connections.h"
 #include "core/meeting_record.h"
@@ -527,9 +528,10 @@ TEST_F(BoardMessages, BoardNavigationFollowsThePresenter)
     std::string path = home.root() + "/nav.mrd";
     ASSERT_EQ(recorder().start(path), 0);
     g_board_count = 3;
-    deliver(MSG_BOARD_SELECT, 7, "  10:  20");
+    deliver(MSG_BOARD_SELECT, 10, "  10:  20");
     EXPECT_EQ(g_board_sync.load(), 0);
     EXPECT_EQ(g_current_board.load(), 0);
+    EXPECT_EQ(g_board_count.load(), 3);
     EXPECT_EQ(read_file(path).size(), 60u);
 
     int kept = -1;
@@ -539,6 +541,12 @@ TEST_F(BoardMessages, BoardNavigationFollowsThePresenter)
     EXPECT_EQ(g_current_board.load(), 2);
     EXPECT_EQ(g_board[2].scroll_x, 10);
     EXPECT_EQ(g_board[2].scroll_y, 20);
+    EXPECT_EQ(g_board_count.load(), 3);
+    // A page the presenter added and this member has not is added here.
+    deliver(MSG_BOARD_SELECT, 6, "   0:   0");
+    EXPECT_EQ(g_current_board.load(), 6);
+    EXPECT_EQ(g_board_count.load(), 7);
+    deliver(MSG_BOARD_SELECT, 2, "  10:  20");
     board_window_hooks() = BoardWindowHooks {};
 
     set_board_sync(1);
@@ -558,8 +566,8 @@ TEST_F(BoardMessages, BoardNavigationFollowsThePresenter)
     EXPECT_EQ(left_tab.got[0].msg, WM_MY_MSG_BOARD_NOTICE);
     EXPECT_EQ(left_tab.got[0].wparam, 3u);
     recorder().stop();
-    // Select, zoom on, left tab, two upper views: five interface events.
-    EXPECT_EQ(read_file(path).size(), 60u + 5 * (18 + 24 + 24));
+    // Three selects, zoom on, left tab, two upper views: seven interface events.
+    EXPECT_EQ(read_file(path).size(), 60u + 7 * (18 + 24 + 24));
 }
 
 TEST_F(BoardMessages, NavigationBuildersSendOnlyAsPresenterWithSync)
@@ -579,6 +587,65 @@ TEST_F(BoardMessages, NavigationBuildersSendOnlyAsPresenterWithSync)
     SentMessage select = next_sent();
     EXPECT_EQ(select.head.number, MSG_BOARD_SELECT);
     EXPECT_EQ(select.body, "  30:  40");
+}
+
+TEST_F(BoardMessages, PageSelectorChangesTheLocalPageAndTellsTheRoomOnlyAsPresenterWithSync)
+{
+    g_board_count = 1;
+    g_current_board = 0;
+    struct Step { int (*press)(); int result; int page; int count; bool can_previous; bool can_next; bool can_add; };
+    const Step steps[] = {
+        { board_page_previous, -1, 0, 1, false, false, true },
+        { board_page_next, -1, 0, 1, false, false, true },
+        { board_page_new, 0, 1, 2, true, false, true },
+        { board_page_new, 0, 2, 3, true, false, true },
+        { board_page_previous, 0, 1, 3, true, true, true },
+        { board_page_next, 0, 2, 3, true, false, true },
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.press(), s.result);
+        BoardPageChoice c = board_page_choice();
+        EXPECT_EQ(c.page, s.page);
+        EXPECT_EQ(c.count, s.count);
+        EXPECT_EQ(c.can_previous, s.can_previous);
+        EXPECT_EQ(c.can_next, s.can_next);
+        EXPECT_EQ(c.can_add, s.can_add);
+        EXPECT_EQ(g_current_board.load(), s.page);
+    }
+    // Up to ten pages.
+    while (board_page_new() == 0) {
+    }
+    EXPECT_EQ(g_board_count.load(), 10);
+    EXPECT_EQ(g_current_board.load(), 9);
+    EXPECT_FALSE(board_page_choice().can_add);
+    EXPECT_EQ(board_go_to_page(10), -1);
+
+    // Not the presenter, or without board sync: nothing went out (the undo
+    // after them is the first message the server sees).
+    g_is_presenter = 1;
+    set_board_sync(0);
+    board_go_to_page(4);
+    send_board_undo(4);
+    EXPECT_EQ(next_sent().head.number, MSG_BOARD_UNDO);
+
+    // The presenter with board sync: 410 and 411 with the page's scroll position.
+    set_board_sync(1);
+    g_board[3].scroll_x = 120;
+    g_board[3].scroll_y = 45;
+    int invalidated = -1;
+    board_window_hooks().invalidate_board_windows = [&](int board) { invalidated = board; };
+    ASSERT_EQ(board_page_previous(), 0);
+    SentMessage number = next_sent();
+    EXPECT_EQ(number.head.number, MSG_BOARD_NUMBER);
+    EXPECT_EQ(number.head.address, 3);
+    SentMessage select = next_sent();
+    EXPECT_EQ(select.head.number, MSG_BOARD_SELECT);
+    EXPECT_EQ(select.head.address, 3);
+    EXPECT_EQ(select.body, " 120:  45");
+    // The windows repaint the page they now show.
+    EXPECT_EQ(invalidated, 3);
+    board_window_hooks() = BoardWindowHooks {};
+    g_current_board = 0;
 }
 
 TEST_F(BoardMessages, PushMessagesAreHeldWhileARecordPlays)

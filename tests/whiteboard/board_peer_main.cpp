@@ -2,11 +2,12 @@
 // program's own connection, receivers and painting without a window. It
 // joins a room, answers the verify question with Yes, and on request writes
 // what it holds of page 0 ("state") and the page as painted ("page.png")
-// into its folder.
+// into its folder, with its current page, its page count and each page's
+// visible count ("pages").
 //
-//   tamblo_board_peer <port> <room> <name> <folder>
-// A file "<folder>/dump" asks for the two files; "<folder>/dumped" says they
-// are there.
+//   tamblo_board_peer <port> <room> <name> <folder> [<pages in use>]
+// A file "<folder>/dump" asks for the files; "<folder>/dumped" says they
+// are there. Without a count the peer starts with all ten pages in use.
 
 #include "core/connections.h"
 #include "core/control_messages.h"
@@ -47,8 +48,8 @@ bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: tamblo_board_peer <port> <room> <name> <folder>\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: tamblo_board_peer <port> <room> <name> <folder> [<pages in use>]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
     g_room_password.set("");
     g_room_number = -1;
     g_auto_login = 1;
-    g_board_count = 10;
+    g_board_count = argc == 6 ? std::atoi(argv[5]) : 10;
     std::thread reader([] { g_recv_thread(); });
     reader.detach();
 
@@ -93,6 +94,13 @@ int main(int argc, char** argv)
             state << board_shared_state(0);
         }
         board_page_image(0).save(QString::fromStdString(folder + "/page.png"));
+        {
+            std::ofstream pages(folder + "/pages");
+            pages << g_current_board.load() << " " << g_board_count.load();
+            for (const board_record& page : g_board)
+                pages << " " << page.visible_count;
+            pages << "\n";
+        }
         std::ofstream(folder + "/dumped") << "1\n";
     }
 }

@@ -11,10 +11,12 @@
 #include "tests/support/temp_home.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
+#include "whiteboard/board_shape_tools.h"
 #include "whiteboard/board_tool_values.h"
 #include "whiteboard/ui/board_paint.h"
 #include "whiteboard/ui/board_pictures.h"
 #include "whiteboard/ui/board_print.h"
+#include "whiteboard/ui/board_shape_palette.h"
 #include "whiteboard/ui/print_scale_dlg.h"
 #include "whiteboard/ui/tool_width_dlg.h"
 
@@ -225,3 +227,32 @@ TEST_F(BoardTools, PageIsPrintedToPdfAtTheScaleWithItsText)
 }
 
 } // namespace
+
+// The palette's pictures are the shapes as their renderers draw them: each
+// one its own, in the pen colour asked for, at the bar's and the palette's sizes.
+TEST(BoardShapeIcons, EveryShapeHasAPictureOfItsOwn)
+{
+    for (QSize size : { QSize(16, 15), CBoardShapePalette::picture_size }) {
+        std::vector<QImage> pictures;
+        for (const BoardShapeTool& t : board_shape_tools()) {
+            const QImage picture = board_shape_icon(t.code, size, 0x0000ff);
+            ASSERT_EQ(picture.size(), size);
+            int drawn = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (qAlpha(picture.pixel(x, y)) != 0) {
+                        ++drawn;
+                        EXPECT_EQ(QColor(picture.pixel(x, y)), QColor(255, 0, 0)) << t.code;
+                    }
+            EXPECT_GE(drawn, size.width()) << t.code << " draws too little";
+            for (size_t i = 0; i < pictures.size(); ++i)
+                EXPECT_NE(picture, pictures[i]) << t.code << " looks like " << board_shape_tools()[i].code;
+            pictures.push_back(picture);
+        }
+    }
+    // A code that is no shape draws nothing.
+    const QImage none = board_shape_icon(11, QSize(16, 15));
+    for (int y = 0; y < none.height(); ++y)
+        for (int x = 0; x < none.width(); ++x)
+            EXPECT_EQ(qAlpha(none.pixel(x, y)), 0);
+}

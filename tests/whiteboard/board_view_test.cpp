@@ -9,13 +9,16 @@
 #include "platform/ui/translations.h"
 #include "skin/skin_table.h"
 #include "skin/ui/edit_text_tool.h"
+#include "skin/ui/my_button.h"
 #include "skin/ui/my_static.h"
+#include "tests/skin/screenshots.h"
 #include "tests/support/temp_home.h"
 #include "tests/whiteboard/board_shared_state.h"
 #include "whiteboard/board_gestures.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
 #include "whiteboard/board_tool_values.h"
+#include "whiteboard/ui/board_page_bar.h"
 #include "whiteboard/ui/board_paint.h"
 #include "whiteboard/ui/board_view.h"
 #include "whiteboard/ui/print_scale_dlg.h"
@@ -212,6 +215,65 @@ TEST_F(BoardView, TypedTextBecomesOneActionAtTheFirstClick)
     EXPECT_EQ(boxes.texts(), std::vector<std::string> { "Do not support text longer than 4000 now." });
 }
 
+// What is typed stands where the sent text will stand: the box draws its
+// lines at the page's text position, so nothing moves when the text is sent.
+TEST_F(BoardView, TypedTextDoesNotMoveWhenItIsSent)
+{
+    // The dark pixels of the canvas around the text, and their bounds.
+    const QRect around(150, 100, 400, 160);
+    auto ink = [&](QRect* bounds) {
+        const QImage shot = canvas()->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage mask(shot.size(), QImage::Format_RGB32);
+        mask.fill(Qt::white);
+        QRect box;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) {
+                    mask.setPixel(x, y, qRgb(0, 0, 0));
+                    box |= QRect(x, y, 1, 1);
+                }
+        *bounds = box;
+        return mask;
+    };
+    for (int zoom : { 0, 1 }) {
+        page().half_size = zoom;
+        view->set_scroll_size(zoom ? 3200 : 1600, zoom ? 2000 : 1000);
+        use(tool_text);
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+        settle();
+        ASSERT_TRUE(view->text_box()->isVisible());
+        QTest::keyClicks(view->text_box(), "Hello board");
+        QTest::keyClick(view->text_box(), Qt::Key_Return);
+        QTest::keyClicks(view->text_box(), "second line");
+        view->text_box()->setCursorWidth(0);  // the caret is not part of the text
+        settle();
+        QRect typed_bounds;
+        const QImage typed = ink(&typed_bounds);
+        ASSERT_FALSE(typed_bounds.isEmpty());
+        use(tool_select);
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(800, 600));
+        settle();
+        ASSERT_FALSE(view->text_box()->isVisible());
+        QRect sent_bounds;
+        const QImage sent = ink(&sent_bounds);
+        if (!zoom) {
+            EXPECT_EQ(typed_bounds, sent_bounds);
+            EXPECT_EQ(typed, sent);
+        } else {
+            // Zoomed, the box draws the font at twice its size and the page shows
+            // its pixels doubled: the glyphs differ by their rasterisation only.
+            EXPECT_NEAR(typed_bounds.left(), sent_bounds.left(), 1);
+            EXPECT_NEAR(typed_bounds.top(), sent_bounds.top(), 1);
+            EXPECT_NEAR(typed_bounds.right(), sent_bounds.right(), 1);
+            EXPECT_NEAR(typed_bounds.bottom(), sent_bounds.bottom(), 1);
+        }
+        view->text_box()->setCursorWidth(1);
+        send_board_clear(0);
+        settle();
+    }
+    page().half_size = 0;
+}
+
 TEST_F(BoardView, RightClickMenusSelectTheFrontPictureAndChangeItsOrder)
 {
     TempHome home;
@@ -260,8 +322,66 @@ TEST_F(BoardView, ScrollingKeepsThePagePositionAndFollowsTheServers)
     EXPECT_EQ(view->scroll_position(), QPoint(300, 200));
 }
 
+TEST_F(BoardView, PageButtonsShowThePageAndLeaveTypedTextOnItsOwnPage)
+{
+    g_board_count = 1;
+    CBoardPageBar& bar = *view->page_bar();
+    bar.refresh();
+    use(tool_pen);
+    drag({ 100, 100 }, { 300, 200 });
+    const QImage first = view->back_buffer().copy();
+    // Text being typed when New Page is pressed is sent to the page it was typed on.
+    use(tool_text);
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 300));
+    settle();
+    QTest::keyClicks(view->text_box(), "on page one");
+    const int before = page().visible_count;
+    QTest::mouseClick(bar.add_button(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(g_current_board.load(), 1);
+    EXPECT_EQ(page().visible_count, before + 1);
+    EXPECT_EQ(g_board[1].visible_count, 0);
+    EXPECT_FALSE(view->text_box()->isVisible());
+    EXPECT_EQ(bar.number_label()->text(), "Page 2/2");
+    EXPECT_FALSE(bar.next_button()->isEnabled());
+    // The view shows the new, empty page, and the first again after Previous.
+    QImage blank(first.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(view->back_buffer(), blank);
+    QTest::mouseClick(bar.previous_button(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(g_current_board.load(), 0);
+    EXPECT_EQ(view->back_buffer(), board_page_image(0));
+    EXPECT_NE(view->back_buffer(), first);  // with the text now
+    g_board_count = 1;
+}
+
+// Not compared: the page selector on the view, in every scheme and both
+// languages, with the second of three pages shown.
+TEST_F(BoardView, PageSelectorScreenshots)
+{
+    g_board_count = 3;
+    g_current_board = 1;
+    const bool shot = for_each_language_and_scheme([this](const QString& language, int scheme) {
+        CFormRightUpper1 shown;
+        shown.resize(520, 200);
+        shown.show();
+        settle();
+        CBoardPageBar& bar = *shown.page_bar();
+        EXPECT_TRUE(bar.previous_button()->isEnabled());
+        EXPECT_TRUE(bar.next_button()->isEnabled());
+        EXPECT_EQ(bar.number_label()->text(), language == "en" ? "Page 2/3" : "第 2/3 页");
+        const QRect strip(0, 0, bar.geometry().right() + 8, bar.geometry().bottom() + 5);
+        EXPECT_TRUE(shown.grab(strip).save(QString("%1/board_page_selector_scheme_%2_%3.png").arg(screenshot_dir()).arg(scheme).arg(language)));
+    });
+    EXPECT_TRUE(shot);
+    g_board_count = 1;
+    g_current_board = 0;
+}
+
 // Not compared: the view with every tool's output and the tool dialogs, in
-// two schemes and both languages, for people to look at.
+// two schemes and both languages, for people to look at. (Its right-click
+// menu is pictured with the frame, whose commands it offers.)
 TEST_F(BoardView, Screenshots)
 {
     QString dir = qEnvironmentVariable("TAMBLO_BUILD_DIR", ".") + "/screenshots";
@@ -302,12 +422,6 @@ TEST_F(BoardView, Screenshots)
             scale.show();
             EXPECT_TRUE(
                 scale.grab().save(QString("%1/print_scale_dlg_scheme_%2_%3.png").arg(dir).arg(scheme).arg(language)));
-            shown.OnRButtonUp({ 300, 500 }, false);
-            shown.context_menu()->popup(QPoint(0, 0));
-            settle();
-            EXPECT_TRUE(shown.context_menu()->grab().save(
-                QString("%1/board_menu_scheme_%2_%3.png").arg(dir).arg(scheme).arg(language)));
-            shown.context_menu()->hide();
         }
         QCoreApplication::removeTranslator(&chinese);
     }

@@ -14,6 +14,7 @@
 #include "whiteboard/board_model.h"
 #include "whiteboard/board_text.h"
 #include "whiteboard/ui/board_font.h"
+#include "whiteboard/ui/board_page_bar.h"
 #include "whiteboard/ui/board_paint.h"
 #include "whiteboard/ui/board_pictures.h"
 #include "whiteboard/ui/board_text_box.h"
@@ -42,6 +43,12 @@ std::function<void()>& board_paste_video_opener()
     return opener;
 }
 
+std::function<BoardFrameCommandLook(int command_id)>& board_frame_command_look()
+{
+    static std::function<BoardFrameCommandLook(int)> look;
+    return look;
+}
+
 namespace {
 
 constexpr int menu_white_board = 264;
@@ -51,6 +58,16 @@ constexpr int frame_save_as = 32815;
 constexpr int frame_save_as_picture = 32943;
 
 board_record* page_of(int board) { return board_index_valid(board) ? &g_board[static_cast<size_t>(board)] : nullptr; }
+
+// The frame's command that a menu item of the view stands for.
+int frame_command_of(int id)
+{
+    switch (id) {
+    case board_menu::save_as: return frame_save_as;
+    case board_menu::save_as_picture: return frame_save_as_picture;
+    default: return id;
+    }
+}
 
 bool zoomed(int board)
 {
@@ -99,6 +116,12 @@ CFormRightUpper1::CFormRightUpper1(QWidget* parent) : CMyFormView(105, parent)
     caption_->setGeometry(2, 2, 128, 20);
     caption_->raise();
     caption_->show();
+    // Top right: the frame's view switch lies over the caption at the left.
+    page_bar_ = new CBoardPageBar(viewport());
+    // Text typed on a page stays on that page; the buttons leave the keyboard where it is.
+    page_bar_->set_before_change([this] { send_pending_text(g_current_board.load(), false); });
+    place_page_bar();
+    page_bar_->show();
 
     text_box_ = make_board_text_box(canvas_);
     g_board_text_tool = text_box_;
@@ -139,6 +162,8 @@ intptr_t CFormRightUpper1::handle_window_message(uint32_t msg, uintptr_t wparam,
     switch (msg) {
     case WM_MY_MSG_REPAINT: {
         const int board = static_cast<int>(wparam) - 1;
+        // A page change (the user's or the presenter's) repaints the new page.
+        page_bar_->refresh();
         if (board < 0 || board == g_current_board.load()) {
             buffer_.mark_stale();
             follow_page_scroll();
@@ -231,6 +256,14 @@ void CFormRightUpper1::resizeEvent(QResizeEvent* event)
 {
     CMyFormView::resizeEvent(event);
     caption_->raise();
+    place_page_bar();
+}
+
+void CFormRightUpper1::place_page_bar()
+{
+    page_bar_->adjustSize();
+    page_bar_->move(std::max(caption_->geometry().right() + 5, viewport()->width() - page_bar_->width() - 4), 2);
+    page_bar_->raise();
 }
 
 void CFormRightUpper1::follow_page_scroll()
@@ -238,6 +271,11 @@ void CFormRightUpper1::follow_page_scroll()
     const board_record* r = page_of(g_current_board.load());
     if (!r)
         return;
+    // The page's zoom may have been reset under the view (a playback starting).
+    if (r->scroll_width > 0 && r->scroll_height > 0 && canvas_->size() != QSize(r->scroll_width, r->scroll_height)) {
+        board_views_refresh();
+        return;
+    }
     if (scroll_position() == QPoint(r->scroll_x, r->scroll_y))
         return;
     following_ = true;
@@ -277,7 +315,8 @@ void CFormRightUpper1::board_views_refresh()
 bool CFormRightUpper1::over_caption(QPoint canvas_point) const
 {
     const QPoint in_viewport = canvas_->mapTo(viewport(), canvas_point);
-    return !viewport()->rect().contains(in_viewport) || caption_->geometry().contains(in_viewport);
+    return !viewport()->rect().contains(in_viewport) || caption_->geometry().contains(in_viewport)
+           || page_bar_->geometry().contains(in_viewport);
 }
 
 // ---- text entry ----
@@ -394,28 +433,39 @@ int CFormRightUpper1::OnRButtonUp(QPoint canvas_point, bool exec)
         a->setData(id);
         a->setEnabled(enabled);
     };
+    // Items the frame carries out look as its commands do now: one it would
+    // drop (locked page, no meeting, nothing to run it) is not offered.
+    auto add_forwarded = [this](int id, const char* text) {
+        QAction* a = menu_->addAction(tr_ui(text));
+        a->setData(id);
+        const BoardFrameCommandLook look = window_exists(WindowSlot::main_frame) && board_frame_command_look()
+            ? board_frame_command_look()(frame_command_of(id))
+            : BoardFrameCommandLook {};
+        a->setEnabled(look.enabled);
+        a->setCheckable(look.checkable);
+        a->setChecked(look.checked);
+    };
     int menu_id = 0;
-    const bool frame = window_exists(WindowSlot::main_frame);
     if (selected_bmp_ < 0) {
         g_board_paste_x = at.x();
         g_board_paste_y = at.y();
         menu_id = menu_white_board;
         add(board_menu::paste_clipboard_bitmap, "Paste Clipboard Bitmap");
         add(board_menu::paste_video, "Paste Video", static_cast<bool>(board_paste_video_opener()));
-        add(board_menu::paste_area, "Paste Area", frame);
-        add(board_menu::paste_window, "Paste Window", frame);
+        add_forwarded(board_menu::paste_area, "Paste Area");
+        add_forwarded(board_menu::paste_window, "Paste Window");
         menu_->addSeparator();
-        add(board_menu::lock_board, "Lock Current Board", frame);
-        add(board_menu::zoom, "Zoom", frame);
-        add(board_menu::show_pointer, "Show Pointer", frame);
-        add(board_menu::undo, "Undo", frame);
-        add(board_menu::redo, "Redo", frame);
-        add(board_menu::reload, "Reload Board Content From Server", frame);
-        add(board_menu::upload, "Upload Board Content To Server", frame);
-        add(board_menu::clear, "Clear Board", frame);
+        add_forwarded(board_menu::lock_board, "Lock Current Board");
+        add_forwarded(board_menu::zoom, "Zoom");
+        add_forwarded(board_menu::show_pointer, "Show Pointer");
+        add_forwarded(board_menu::undo, "Undo");
+        add_forwarded(board_menu::redo, "Redo");
+        add_forwarded(board_menu::reload, "Reload Board Content From Server");
+        add_forwarded(board_menu::upload, "Upload Board Content To Server");
+        add_forwarded(board_menu::clear, "Clear Board");
         menu_->addSeparator();
-        add(board_menu::save_as, "Save Whiteboard as...", frame);
-        add(board_menu::save_as_picture, "Save Whiteboard as Picture...", frame);
+        add_forwarded(board_menu::save_as, "Save Whiteboard as...");
+        add_forwarded(board_menu::save_as_picture, "Save Whiteboard as Picture...");
     } else {
         menu_id = menu_z_order;
         add(board_menu::put_to_back, "Put to back");
@@ -442,11 +492,9 @@ void CFormRightUpper1::OnCommand(int id)
         if (board_paste_video_opener())
             board_paste_video_opener()();
         return;
-    case board_menu::save_as: id = frame_save_as; break;
-    case board_menu::save_as_picture: id = frame_save_as_picture; break;
     default: break;
     }
-    post_window_message(WindowSlot::main_frame, WM_COMMAND, static_cast<uintptr_t>(id));
+    post_window_message(WindowSlot::main_frame, WM_COMMAND, static_cast<uintptr_t>(frame_command_of(id)));
 }
 
 void CFormRightUpper1::OnPutToBack()

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class CBoardPageBar;
 class CEditTextTool;
 class CMyStatic;
 class QMenu;
@@ -52,6 +53,16 @@ extern int g_board_paste_y;
 // without it the item stays disabled.
 std::function<void()>& board_paste_video_opener();
 
+// How the main frame shows a command it carries out for the view's menu:
+// usable now (its rule allows it and it has a handler), and checked. The
+// frame sets it while it exists; without it the forwarded items stay disabled.
+struct BoardFrameCommandLook {
+    bool enabled = false;
+    bool checkable = false;
+    bool checked = false;
+};
+std::function<BoardFrameCommandLook(int command_id)>& board_frame_command_look();
+
 class CBoardCanvas;
 
 class CFormRightUpper1 : public CMyFormView, public WindowTarget, private BoardGestureSurface {
@@ -77,6 +88,7 @@ public:
     CEditTextTool* text_box() const { return text_box_; }
     CBoardCanvas* canvas() const { return canvas_; }
     CMyStatic* caption() const { return caption_; }
+    CBoardPageBar* page_bar() const { return page_bar_; }
     BoardGestureController& gestures() { return gestures_; }
     int selected_bmp() const { return selected_bmp_; }
     QPoint paste_position() const { return { g_board_paste_x, g_board_paste_y }; }
@@ -117,12 +129,14 @@ private:
     void paint_new_actions(int board, int count);
     void update_page_rect(const QRect& page_rect);
     void follow_page_scroll();
+    void place_page_bar();
     bool over_caption(QPoint canvas_point) const;
     void text_key(QKeyEvent* event);
     void place_caret();
 
     CBoardCanvas* canvas_ = nullptr;
     CMyStatic* caption_ = nullptr;
+    CBoardPageBar* page_bar_ = nullptr;
     CEditTextTool* text_box_ = nullptr;
     std::unique_ptr<QMenu> menu_;
     BoardBuilders builders_;

@@ -17,6 +17,7 @@
 #include "core/receive_threads.h"
 #include "core/wire_builders.h"
 #include "platform/ui/file_dialog.h"
+#include "playback/meeting_playback.h"
 #include "sharing/file_share.h"
 #include "sharing/office_share.h"
 #include "sharing/sharing_messages.h"
@@ -33,7 +34,6 @@
 #include "tests/support/server_process.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb.h"
-#include "whiteboard/meeting_playback.h"
 
 #include <QAction>
 #include <QApplication>

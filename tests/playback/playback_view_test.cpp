@@ -6,12 +6,12 @@
 #include "core/folders.h"
 #include "core/window_messages.h"
 #include "platform/ui/translations.h"
+#include "playback/playback_pictures.h"
+#include "playback/ui/playback_view.h"
 #include "skin/skin_table.h"
 #include "skin/ui/my_form_view.h"
 #include "skin/ui/my_static.h"
 #include "tests/support/temp_home.h"
-#include "whiteboard/playback_pictures.h"
-#include "whiteboard/ui/playback_view.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,13 +6,17 @@
 // the pace the records were written. The views treat the recording like a
 // live meeting; nothing replayed is sent to the server.
 //
-// The pace: before each record that is not talk, the thread waits for the
-// recorded gap to the record before it (day to millisecond), less the time
-// since that record was handled; at most 10000 ms, and not at all for 200 ms
-// or less or after an LPC-10 talk record. Talk is paced by the players. The
-// clock stands still while the user pauses, so a pause never makes the next
-// record early or late. Every wait (sleeps, pauses, players) is on the voice
-// semaphores' condition, so Pause and Stop act at once.
+// The pace: each record that is not talk is due when as much time has
+// passed since the first record was played as the recording shows between
+// the two (day to millisecond). The thread sleeps until then, but not for
+// 200 ms or less, nor after an LPC-10 talk record; the time not slept is
+// not lost, since the next record is due by the same clock, so a meeting
+// plays in its own length. A silence over 10000 ms plays as 10000 ms, and a
+// recording that goes back in time (a month's end) starts the clock again
+// at that record. Talk is paced by the players. The clock stands still while
+// the user pauses, so a pause never makes the next record early or late.
+// Every wait (sleeps, pauses, players) is on the voice semaphores'
+// condition, so Pause and Stop act at once.
 
 #include "core/meeting_record.h"
 
@@ -84,9 +88,22 @@ private:
 // millisecond; month and year are left out, so a gap across a month's end
 // comes out negative.
 int64_t record_time_gap_ms(const record_system_time& from, const record_system_time& to);
-// The sleep before a record, given the gap to the record before it, the
-// time since that one was handled and whether it was LPC-10 talk (type 1).
-uint32_t playback_sleep_ms(int64_t gap_ms, uint32_t elapsed_ms, bool after_lpc10);
+// When each record is due, on the play clock (milliseconds, wrapping).
+class PlaybackPace {
+public:
+    // The sleep before a record that is not talk, recorded at time, with the
+    // play clock at now_ms. 0 before the first record was handled.
+    uint32_t sleep_ms(const record_system_time& time, uint32_t now_ms);
+    // A record (of any type) handled at now_ms.
+    void handled(const record_head& head, uint32_t now_ms);
+
+private:
+    bool started_ = false;
+    record_system_time origin_time_ {};  // the recording's time at ...
+    uint32_t origin_ms_ = 0;             // ... this play clock
+    record_system_time last_time_ {};
+    bool after_lpc10_ = false;
+};
 
 // Hands one record to its receiver as the thread does, without its wait:
 // 0, or -1 when its length is refused and playback would end.
@@ -122,8 +139,8 @@ void set_playback_disk_limit(long long bytes);
 void playback_start_disk_budget();
 
 // What a new playback clears so that nothing of an earlier meeting stays:
-// the chat history, every page, the tiles of both grids with their files,
-// and the video windows.
+// the chat history, every page with its zoom and scroll position, the
+// tiles of both grids with their files, and the video windows.
 void clear_meeting_for_playback();
 
 // What the thread did, in order, for tests and measurements (called on the

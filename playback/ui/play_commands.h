@@ -1,9 +1,10 @@
 #pragma once
 // The frame's commands that play a meeting recording: Play (32924), Pause
 // playing (32925) and Stop playing (32926), and the start-up with a ".mrd"
-// file. Play resumes a paused playback; otherwise it asks for a file, clears
-// what an earlier meeting left in the windows (chat, pages, tiles, video),
-// shows the playback view and starts the thread.
+// file. Play resumes a paused playback; otherwise it asks for a file, and in
+// a live meeting whether the meeting's view may be replaced; then it clears
+// what an earlier meeting left in the windows (chat, pages with their zoom,
+// tiles, video), shows the whiteboard and starts the thread.
 
 #include <functional>
 #include <string>
@@ -20,7 +21,7 @@ inline constexpr int play_stop = 32926;
 
 // What the frame does for the commands in windows the whiteboard does not own.
 struct PlayCommandHooks {
-    std::function<void()> show_playback_view;
+    std::function<void()> show_board_view;
     std::function<void()> refresh_chat_view;      // the history was emptied
     std::function<void()> forget_shared_screen;   // the share view drops the tiles it holds
 };

@@ -1,4 +1,4 @@
-#include "whiteboard/meeting_playback.h"
+#include "playback/meeting_playback.h"
 
 #include "core/bitmap_file.h"
 #include "core/chat_receive.h"
@@ -15,6 +15,7 @@
 #include "media/voice_state.h"
 #include "media/voice_thread.h"
 #include "platform/sys/clock.h"
+#include "playback/playback_pictures.h"
 #include "sharing/co_browse.h"
 #include "sharing/share_recording.h"
 #include "sharing/share_state.h"
@@ -23,7 +24,6 @@
 #include "whiteboard/board_bmp_transfer.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
-#include "whiteboard/playback_pictures.h"
 
 #include <algorithm>
 #include <array>
@@ -759,16 +759,12 @@ void play_file(std::FILE* file)
     create_sound_play_threads();
     PlayerChoice& choice = player_choice();
     choice = PlayerChoice {};
-    record_head reference {};
-    bool have_reference = false;
-    uint32_t reference_tick = 0;
+    PlaybackPace pace;
     record_head head {};
     std::span<const uint8_t> body;
     while (!stopped() && reader.next(head, body) == RecordRead::record) {
-        if (have_reference && !is_talk(head.type)) {
-            int64_t gap = record_time_gap_ms(reference.time, head.time);
-            uint32_t wait = playback_sleep_ms(gap, playback_play_tick() - reference_tick,
-                                              reference.type == record_type_lpc10_talk);
+        if (!is_talk(head.type)) {
+            uint32_t wait = pace.sleep_ms(head.time, playback_play_tick());
             if (wait > 0) {
                 uint32_t start = playback_play_tick();
                 observe({ PlaybackStep::wait, head.type, wait, start, head.time });
@@ -781,9 +777,7 @@ void play_file(std::FILE* file)
             break;
         if (!hold_while_paused())
             break;
-        reference = head;
-        have_reference = true;
-        reference_tick = playback_play_tick();
+        pace.handled(head, playback_play_tick());
     }
 }
 
@@ -893,14 +887,35 @@ int64_t record_time_gap_ms(const record_system_time& from, const record_system_t
     return ms(to) - ms(from);
 }
 
-uint32_t playback_sleep_ms(int64_t gap_ms, uint32_t elapsed_ms, bool after_lpc10)
+uint32_t PlaybackPace::sleep_ms(const record_system_time& time, uint32_t now_ms)
 {
-    if (after_lpc10 || gap_ms <= static_cast<int64_t>(elapsed_ms))
+    if (!started_)
         return 0;
-    int64_t wait = gap_ms - elapsed_ms;
-    if (wait > playback_wait_cap_ms)
-        return playback_wait_cap_ms;
-    return wait > playback_no_sleep_ms ? static_cast<uint32_t>(wait) : 0;
+    // Back in time: the record plays now and the clock starts again at it.
+    if (record_time_gap_ms(last_time_, time) < 0)
+        return 0;
+    const int64_t due_ms = record_time_gap_ms(origin_time_, time);
+    const int64_t elapsed_ms = static_cast<uint32_t>(now_ms - origin_ms_);
+    if (after_lpc10_ || due_ms <= elapsed_ms)
+        return 0;
+    int64_t wait_ms = due_ms - elapsed_ms;
+    if (wait_ms > playback_wait_cap_ms) {
+        // The silence beyond the cap is left out of the rest of the meeting.
+        origin_ms_ -= static_cast<uint32_t>(wait_ms - playback_wait_cap_ms);
+        wait_ms = playback_wait_cap_ms;
+    }
+    return wait_ms > playback_no_sleep_ms ? static_cast<uint32_t>(wait_ms) : 0;
+}
+
+void PlaybackPace::handled(const record_head& head, uint32_t now_ms)
+{
+    if (!started_ || record_time_gap_ms(last_time_, head.time) < 0) {
+        started_ = true;
+        origin_time_ = head.time;
+        origin_ms_ = now_ms;
+    }
+    last_time_ = head.time;
+    after_lpc10_ = head.type == record_type_lpc10_talk;
 }
 
 // ---- opening, starting, stopping ----
@@ -1047,6 +1062,8 @@ void clear_meeting_for_playback()
         std::lock_guard<std::mutex> hold(chat_history_lock());
         chat_history().clear();
     }
+    // A page left zoomed or scrolled would show the new meeting so.
+    board_reset_view_positions();
     board_clear_all();
     video_windows_reset();
     post_window_message(WindowSlot::video_view, WM_MY_MSG_REPAINT);

@@ -19,6 +19,7 @@
 #include "media/voice_codec.h"
 #include "media/voice_receive.h"
 #include "media/voice_state.h"
+#include "playback/meeting_playback.h"
 #include "sharing/share_state.h"
 #include "shell/ui/brenmo_app.h"
 #include "tests/support/headless_peer.h"
@@ -26,7 +27,6 @@
 #include "tests/support/temp_home.h"
 #include "tests/whiteboard/fidelity_meeting.h"
 #include "whiteboard/board_model.h"
-#include "whiteboard/meeting_playback.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

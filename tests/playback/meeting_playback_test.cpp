@@ -1,4 +1,4 @@
-#include "whiteboard/meeting_playback.h"
+#include "playback/meeting_playback.h"
 
 #include "core/bitmap_file.h"
 #include "core/chat_receive.h"
@@ -16,15 +16,15 @@
 #include "media/voice_codec.h"
 #include "platform/camera/capture_source.h"
 #include "platform/sys/clock.h"
+#include "playback/playback_pictures.h"
 #include "sharing/co_browse.h"
 #include "sharing/share_recording.h"
 #include "sharing/share_state.h"
 #include "sharing/share_viewer.h"
-#include "whiteboard/board_model.h"
-#include "whiteboard/board_recording.h"
-#include "whiteboard/playback_pictures.h"
 #include "tests/support/record_file.h"
 #include "tests/support/temp_home.h"
+#include "whiteboard/board_model.h"
+#include "whiteboard/board_recording.h"
 
 #include <gtest/gtest.h>
 
@@ -339,30 +339,56 @@ protected:
 
 // ---- pace ----
 
-TEST(PlaybackPace, SleepsByTheGapLessTheTimeSinceTheLastRecord)
+TEST(PlaybackPace, EachRecordIsDueByItsTimeSinceTheFirstSoShortGapsAreNeverLost)
 {
-    struct Case {
-        int64_t gap_ms;
-        uint32_t elapsed_ms;
-        bool after_lpc10;
+    RecordClock clock;
+    // Records as the thread meets them: recorded at, type, the play clock
+    // when it looks, and the sleep it takes. A sleep moves the clock by itself.
+    struct Step {
+        int64_t recorded_ms;
+        uint32_t type;
+        uint32_t now_ms;
         uint32_t want_ms;
     };
-    const Case cases[] = {
-        { 30000, 0, false, 10000 },  // capped
-        { 10001, 0, false, 10000 },
-        { 10000, 0, false, 10000 },
-        { 5000, 1000, false, 4000 },
-        { 201, 0, false, 201 },
-        { 200, 0, false, 0 },  // 200 ms or less: no sleep
-        { 150, 0, false, 0 },
-        { 5000, 4850, false, 0 },
-        { 5000, 5000, false, 0 },  // handled late already
-        { 5000, 9000, false, 0 },
-        { 5000, 0, true, 0 },  // nothing waits after LPC-10 talk
-        { -2591999000, 0, false, 0 },  // a month's end: the day goes back
+    const uint32_t chat = record_type_chat;
+    const uint32_t lpc10 = record_type_lpc10_talk;
+    const Step steps[] = {
+        { 0, chat, 1000, 0 },          // the first: the clock starts
+        { 150, chat, 1000, 0 },        // 150 ms due: too short to sleep ...
+        { 300, chat, 1000, 300 },      // ... but not lost: 300 ms due now
+        { 5000, chat, 2300, 3700 },    // handled late: the rest of the gap
+        { 5100, chat, 6100, 0 },       // due now
+        { 35100, chat, 6100, 10000 },  // a 30 s silence plays as 10 s ...
+        { 35400, chat, 16100, 300 },   // ... and the meeting goes on from there
+        { 36000, lpc10, 16400, 0 },    // talk waits for nothing
+        { 37000, chat, 16400, 0 },     // nor anything after LPC-10 talk ...
+        { 38000, chat, 16400, 2600 },  // ... which the next record makes up
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(playback_sleep_ms(c.gap_ms, c.elapsed_ms, c.after_lpc10), c.want_ms) << c.gap_ms << " " << c.elapsed_ms;
+    PlaybackPace pace;
+    for (const Step& s : steps) {
+        record_head head { s.type, 0, clock.at(s.recorded_ms) };
+        if (s.type != lpc10)
+            EXPECT_EQ(pace.sleep_ms(head.time, s.now_ms), s.want_ms) << s.recorded_ms;
+        pace.handled(head, s.now_ms + s.want_ms);
+    }
+
+    // Back in time (a month's end): played at once, and the clock starts again there.
+    record_system_time end_of_month = clock.at(0);
+    end_of_month.day = 31;
+    record_system_time next_month = clock.at(0);
+    next_month.month = 4;
+    next_month.day = 1;
+    record_system_time a_second_on = next_month;
+    a_second_on.second += 1;
+    PlaybackPace across;
+    across.handled({ chat, 0, end_of_month }, 0);
+    EXPECT_EQ(across.sleep_ms(next_month, 0), 0u);
+    across.handled({ chat, 0, next_month }, 0);
+    EXPECT_EQ(across.sleep_ms(a_second_on, 0), 1000u);
+    // The play clock wraps like the tick.
+    PlaybackPace wrapping;
+    wrapping.handled({ chat, 0, clock.at(0) }, 0xffffff00u);
+    EXPECT_EQ(wrapping.sleep_ms(clock.at(2000), 0x00000100u), 1488u);
 }
 
 TEST(PlaybackPace, GapCountsDayToMillisecondButNotMonthOrYear)
@@ -383,7 +409,7 @@ TEST(PlaybackPace, GapCountsDayToMillisecondButNotMonthOrYear)
     EXPECT_EQ(record_time_gap_ms(clock.at(0), next_year), 5);
 }
 
-TEST_F(MeetingPlayback, RecordsPlayAtTheirRecordedGapsCappedAndWithoutShortSleeps)
+TEST_F(MeetingPlayback, RecordsPlayAtTheirRecordedTimesCappedAndWithoutShortSleeps)
 {
     use_pace_clock();
     chat_at(0, "one");
@@ -392,13 +418,37 @@ TEST_F(MeetingPlayback, RecordsPlayAtTheirRecordedGapsCappedAndWithoutShortSleep
     chat_at(31000, "850 ms later");
     chat_at(31200, "200 ms later");
     play();
-    EXPECT_EQ(waits(), (std::vector<uint32_t> { 10000, 850 }));
+    // The 150 ms not slept is made up before the record at 31000.
+    EXPECT_EQ(waits(), (std::vector<uint32_t> { 10000, 1000 }));
     ASSERT_EQ(records_played(), 5u);
     std::vector<PlaybackStep> s = taken_steps();
     // The second record comes 10 s after the first on the play clock.
     EXPECT_EQ(s[2].play_tick - s[0].play_tick, 10000u);
     EXPECT_EQ(std::string(chat_history().text()), "onethirty seconds later150 ms later850 ms later200 ms later");
     EXPECT_EQ(windows.of(WindowSlot::chat_view, WM_MY_MSG_CHAT_APPEND).size(), 5u);
+}
+
+// On the real clock: a three-second meeting of records 100 ms apart (each
+// too close to the one before to sleep for) takes its three seconds.
+TEST_F(MeetingPlayback, AMeetingOfShortGapsPlaysInItsOwnLength)
+{
+    const int64_t span_ms = 3000;
+    for (int64_t ms = 0; ms <= span_ms; ms += 100)
+        chat_at(ms, "line");
+    std::mutex lock;
+    std::vector<std::chrono::steady_clock::time_point> handed;
+    set_playback_observer([&](const PlaybackStep& step) {
+        if (step.kind != PlaybackStep::record)
+            return;
+        std::lock_guard<std::mutex> hold(lock);
+        handed.push_back(std::chrono::steady_clock::now());
+    });
+    play(60000);
+    ASSERT_EQ(handed.size(), 31u);
+    const auto played_ms = std::chrono::duration_cast<std::chrono::milliseconds>(handed.back() - handed.front()).count();
+    // Never early by more than one gap not slept; a busy machine may be late.
+    EXPECT_GE(played_ms, span_ms - static_cast<int64_t>(playback_no_sleep_ms));
+    EXPECT_LE(played_ms, span_ms + 20000);
 }
 
 TEST_F(MeetingPlayback, RecordAfterAMonthsEndPlaysAtOnce)

@@ -1,4 +1,4 @@
-#include "whiteboard/playback_pictures.h"
+#include "playback/playback_pictures.h"
 
 #include "core/folders.h"
 #include "core/text_util.h"

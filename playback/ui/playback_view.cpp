@@ -1,11 +1,11 @@
-#include "whiteboard/ui/playback_view.h"
+#include "playback/ui/playback_view.h"
 
 #include "core/dbg_log.h"
 #include "core/string_table.h"
 #include "platform/ui/translations.h"
+#include "playback/playback_pictures.h"
 #include "skin/ui/my_static.h"
 #include "skin/ui/picture.h"
-#include "whiteboard/playback_pictures.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,10 +1,11 @@
-#include "whiteboard/ui/play_commands.h"
+#include "playback/ui/play_commands.h"
 
 #include "core/dbg_log.h"
 #include "core/global_state.h"
+#include "core/message_box.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/translations.h"
-#include "whiteboard/meeting_playback.h"
+#include "playback/meeting_playback.h"
 
 #include <QCoreApplication>
 
@@ -39,8 +40,8 @@ void start(const std::string& path, const PlayCommandHooks& hooks, bool clear)
         if (hooks.forget_shared_screen)
             hooks.forget_shared_screen();
     }
-    if (hooks.show_playback_view)
-        hooks.show_playback_view();
+    if (hooks.show_board_view)
+        hooks.show_board_view();
     start_meeting_playback(file);
 }
 
@@ -54,6 +55,14 @@ void OnPlayRecord(QWidget* parent, const PlayCommandHooks& hooks)
     }
     QString path = choose_open_file(parent, tr_ui(meeting_record_filter));
     if (path.isEmpty())
+        return;
+    // Playing empties the board and chat this meeting shows; the server still holds them.
+    if (g_room_number.load() >= 0
+        && message_box_printf_yes_no(
+               "Playing a meeting record replaces the whiteboard and chat of this meeting on your screen.\n"
+               "Reload Board Content From Server and Reload Text Chat Content From Server bring them back.\n"
+               "Do you want to play the record?")
+               != IDYES)
         return;
     start(path.toStdString(), hooks, true);
 }
