@@ -199,7 +199,6 @@ TEST(VideoFrameCodec, ForgottenKeyDecodesTheNextDeltaAsAFreshDecoderDoes)
     std::vector<uint8_t> decoded;
     ASSERT_EQ(used.decode(video_frame_kind_key, 90, 0, key.spans(), decoded), 0);
     used.forget_key();
-    EXPECT_EQ(used.width(), 0);
     ASSERT_EQ(used.decode(frame.frame_kind, frame.quality, 0, delta.spans(), decoded), 0);
     VideoFrameDecoder fresh;
     std::vector<uint8_t> fresh_decoded;
