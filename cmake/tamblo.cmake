@@ -31,4 +31,19 @@ function(tamblo_add_test name)
     PROPERTIES LABELS "${A_LABELS}")
 endfunction()
 
+# tamblo_test_under_openbox(name [LABELS ...])
+# The cases of a test program whose windows run on its own Xvfb, once more
+# under openbox: ctest names them "openbox:<case>".
+function(tamblo_test_under_openbox name)
+  cmake_parse_arguments(A "" "" "LABELS" ${ARGN})
+  if(NOT A_LABELS)
+    set(A_LABELS ui)
+  endif()
+  gtest_discover_tests(${name}
+    TEST_PREFIX "openbox:"
+    TEST_LIST ${name}_openbox_tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "TAMBLO_TEST_WINDOW_MANAGER=openbox")
+endfunction()
+
 include(GoogleTest)

@@ -2,11 +2,13 @@
 
 #include "core/dbg_log.h"
 #include "core/global_state.h"
+#include "core/message_box.h"
 #include "core/messages.h"
 #include "core/receive_dispatch.h"
 #include "core/server_notices.h"
 #include "core/server_table.h"
 #include "core/text_util.h"
+#include "core/ui_text.h"
 #include "core/window_messages.h"
 #include "core/wire_builders.h"
 
@@ -347,6 +349,17 @@ void do_probe_from_server(const char*, int, int)
 
 void do_server_text_792_from_server(const char* body, int len, int) { g_server_text_792.set(body_text(body, len)); }
 
+void do_server_refusal_from_server(const char* body, int len, int)
+{
+    // Posted: the receive thread goes on while the user reads it.
+    std::string text = cut_copy(body_text(body, len), server_refusal_limit);
+    if (text.empty()) {
+        dbg_log("server refusal without a text: dropped.\n");
+        return;
+    }
+    message_box_post_printf("%s", tr_text(text.c_str()).c_str());
+}
+
 void do_784_from_server(const char*, int, int field2) { g_enter_full_screen = field2 & 1; }
 
 void install_control_handlers()
@@ -406,6 +419,7 @@ void install_control_handlers()
         { MSG_RESTORE_ZOOM, do_restore_zoom_from_server },
         { MSG_PROBE, do_probe_from_server },
         { MSG_SERVER_TEXT_792, do_server_text_792_from_server },
+        { MSG_SERVER_REFUSAL, do_server_refusal_from_server },
         { MSG_784, do_784_from_server },
     };
     for (const Entry& e : entries)

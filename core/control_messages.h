@@ -98,6 +98,9 @@ void push_zoom_one_person_from_server(const char* body, int len, int field2);   
 void do_restore_zoom_from_server(const char* body, int len, int field2);         // 711
 void do_probe_from_server(const char* body, int len, int field2);                // 782
 void do_server_text_792_from_server(const char* body, int len, int field2);      // 792
+// A refused request's text (at most 255 characters), in a posted box.
+inline constexpr size_t server_refusal_limit = 255;
+void do_server_refusal_from_server(const char* body, int len, int field2);       // 793
 void do_784_from_server(const char* body, int len, int field2);                  // 784
 
 // Plugs the handlers above, the server table's (361-363) and the server

@@ -213,6 +213,15 @@ void free_global_resources()
     close_dbg_logs();
 }
 
+std::vector<const customer_info_record*> attendees_in_list_order()
+{
+    std::vector<const customer_info_record*> out;
+    for (auto it = customer_info.rbegin(); it != customer_info.rend(); ++it)
+        if (it->in_use)
+            out.push_back(&*it);
+    return out;
+}
+
 int reset_user_slot(int index)
 {
     if (index < 0 || index >= customer_count)

@@ -8,6 +8,7 @@
 #include "platform/sys/timed_lock.h"
 
 #include <array>
+#include <vector>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +106,10 @@ struct customer_view_record {
 };
 extern std::array<customer_info_record, customer_count> customer_info;
 extern std::array<customer_view_record, customer_count> customer_view;
+// The records in use in the member list's order, newest member first: the
+// members page fills them oldest first into the first free record and
+// frees them only all at once.
+std::vector<const customer_info_record*> attendees_in_list_order();
 
 // Meeting rooms.
 inline constexpr int room_count = 100;

@@ -117,6 +117,9 @@ inline constexpr int MSG_PROBE_ANSWER = 783;
 inline constexpr int MSG_784 = 784;
 inline constexpr int MSG_790 = 790;
 inline constexpr int MSG_SERVER_TEXT_792 = 792;
+// Server to one client: a request of its was refused; the body is the text
+// to show (an English source text, shown in the user's language).
+inline constexpr int MSG_SERVER_REFUSAL = 793;
 inline constexpr int MSG_DEAD_NOTICE_623 = 623;
 inline constexpr int MSG_TEXT_SLOTS_CLEAR = 629;
 inline constexpr int MSG_TEXT_SLOT_ADD = 630;
@@ -300,6 +303,10 @@ inline constexpr int MSG_FILE_LIST_CHANGED = 160;
 inline constexpr int MSG_FILE_DELETE = 161;
 inline constexpr int MSG_FILE_UPLOAD_CANCEL = 162;
 inline constexpr int MSG_FILE_DOWNLOAD_CANCEL = 163;
+// Server to the uploader, in order with the upload: the file was not kept
+// (body: why, a text to show) or was kept (body: its name).
+inline constexpr int MSG_FILE_UPLOAD_REFUSED = 164;
+inline constexpr int MSG_FILE_UPLOAD_STORED = 165;
 inline constexpr int MSG_PPT_SHARE_FILE = 500;
 inline constexpr int MSG_PPT_VIEWER_FAILED = 501;
 inline constexpr int MSG_PPT_SLIDE = 502;

@@ -80,8 +80,24 @@ void do_query_627(const char*, int, int) { send_cmd(MSG_ANSWER_628); }
 void do_query_635(const char*, int, int) { send_cmd(MSG_ANSWER_636); }
 void do_query_645(const char*, int, int) { send_cmd(MSG_ANSWER_646); }
 
-void do_presenter_set(const char*, int, int) { g_is_presenter = 1; }
-void do_presenter_clear(const char*, int, int) { g_is_presenter = 0; }
+// The page's role buttons and the frame's checks follow the flag at once.
+void tell_role_changed()
+{
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_REPAINT);
+    post_main_frame(WM_MY_MSG_REPAINT);
+}
+
+void do_presenter_set(const char*, int, int)
+{
+    g_is_presenter = 1;
+    tell_role_changed();
+}
+
+void do_presenter_clear(const char*, int, int)
+{
+    g_is_presenter = 0;
+    tell_role_changed();
+}
 
 struct DispatchTable {
     std::shared_mutex lock;

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/peer_links.h"
 #include "core/receive_dispatch.h"
+#include "core/session_end.h"
 #include "core/text_util.h"
 #include "core/title_status.h"
 #include "core/ui_text.h"
@@ -95,6 +96,7 @@ std::optional<int> open_and_identify(Cwf_socket& socket, const char* name, int h
     Cwf_socket::start_winsock();
     copy_chosen_server(socket, name);
     socket.show_errors = 0;
+    socket.await_identification();
     socket.connect_server();
     if (socket.m_sock == 0)
         return receive_thread_not_opened;
@@ -124,7 +126,8 @@ std::optional<int> open_and_identify(Cwf_socket& socket, const char* name, int h
     // goes with the length it has, so the server's stream stays in step.
     const std::string id_text = format_text("%6d", g_my_customer_id.load());
     std::string message = format_wire_head(WireHead { 0, 0, hello_number, static_cast<int>(id_text.size()) }) + id_text;
-    socket.my_send_fixed_len(message.data(), static_cast<int>(message.size()));
+    if (socket.send_identification(message.data(), static_cast<int>(message.size())) > 0 && &socket == &g_share_app_sock)
+        ++g_app_sock_identifications;
     return std::nullopt;
 }
 
@@ -136,10 +139,7 @@ std::optional<int> open_and_identify(Cwf_socket& socket, const char* name, int h
 void main_connection_lost()
 {
     g_main_connection_lost = 1;
-    g_logged_in = 0;
-    g_room_number = -1;
-    g_meeting_started = 0;
-    g_current_room_name.clear();
+    end_session();
     dbg_log("main connection to %s:%d lost.\n", g_main_sock.host.get().c_str(), static_cast<int>(g_main_sock.port.load()));
     set_title_printf("Tamblo");
     set_status_printf("%s", tr_text(main_connection_lost_text).c_str());
@@ -170,6 +170,8 @@ int g_recv_thread()
         copy_chosen_server(g_main_sock, "main_sock");
         if (g_main_sock.connect_server() != 0) {
             g_connected_to_server = 0;
+            g_login_pending = 0;
+            g_join_pending = 0;
             message_box_printf("%s", tr_text("failed to connect.").c_str());
             return receive_thread_not_opened;
         }
@@ -189,15 +191,13 @@ int g_recv_thread()
             std::string code = g_access_code.get();
             // A server without access codes takes an empty one: a name is
             // enough, or a Reconnect after such a login would not log in.
-            if (!name.empty()) {
-                g_login_pending = 1;
-                send_login(name, code);
-            }
+            // Pending only once the message went out: a refused one leaves
+            // the user the login dialog. A join without its login would only
+            // be refused.
+            bool login_sent = !name.empty() && send_login(name, code) == 0;
+            g_login_pending = login_sent ? 1 : 0;
             std::string room = g_room_name.get();
-            if (!room.empty()) {
-                g_join_pending = 1;
-                send_join_meeting_room(room, g_room_password.get());
-            }
+            g_join_pending = login_sent && !room.empty() && send_join_meeting_room(room, g_room_password.get()) == 0 ? 1 : 0;
         }
         int result = run_receive_loop({ g_main_sock, ReceiveConnection::main,
                                         { "g_recv_thread", "g_recv_thread command format error at:%d.\n", "content is:%s.\n" },

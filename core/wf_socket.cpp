@@ -586,7 +586,19 @@ int Cwf_socket::send_locked(const HandleRef& h, const char* buffer, int length, 
     return length;
 }
 
-int Cwf_socket::my_send_fixed_len(char* buffer, int length)
+void Cwf_socket::await_identification()
+{
+    platform::TimedLockWait lock(send_lock, send_lock_wait_ms);
+    if (!lock)
+        dbg_log("wait failed in await_identification.\n");
+    awaiting_identification_.store(1);
+}
+
+int Cwf_socket::send_identification(char* buffer, int length) { return send_message(buffer, length, true); }
+
+int Cwf_socket::my_send_fixed_len(char* buffer, int length) { return send_message(buffer, length, false); }
+
+int Cwf_socket::send_message(char* buffer, int length, bool identification)
 {
     HandleRef h = current_handle();
     // Not before the connect has finished: a message must never land in the
@@ -606,6 +618,10 @@ int Cwf_socket::my_send_fixed_len(char* buffer, int length)
         dbg_log("wait failed in my_send.\n");
         return -1;
     }
+    // Read under the lock: a sender that took the handle of a connection
+    // still waiting for its name must not get ahead of it.
+    if (!identification && awaiting_identification_.load() != 0)
+        return -1;
     // Scrambled once the send is sure to be tried, so a message whose send
     // never began is left as the caller gave it.
     if (length > static_cast<int>(wire_head_len))
@@ -613,6 +629,8 @@ int Cwf_socket::my_send_fixed_len(char* buffer, int length)
     int sent = send_locked(h, buffer, length, true);
     if (sent != length)
         return sent;
+    if (identification)
+        awaiting_identification_.store(0);
     retry_count.store(0);
     failure_count.store(0);
     last_send_tick.store(platform::tick_count());

@@ -57,6 +57,14 @@ public:
     int my_recv_some(char* buffer, int max_len);
 
     int close_socket();
+    // A secondary connection names its client first: after this, and until
+    // send_identification, every other send is refused. Called before the
+    // connect, so no send can slip in between the connect and the name.
+    void await_identification();
+    // The identifying message; the connection carries everything after it.
+    // Returns what my_send_fixed_len returns.
+    int send_identification(char* buffer, int length);
+    bool awaiting_identification() const { return awaiting_identification_.load() != 0; }
     // Takes over a descriptor that is already connected (a peer the peer
     // server accepted). Returns 0.
     int attach_connected(int fd);
@@ -115,7 +123,11 @@ private:
     int null_socket_exit();
     int failure_exit(int result, bool select_failed);
 
+    int send_message(char* buffer, int length, bool identification);
+
     std::atomic<std::shared_ptr<Handle>> handle_;
+    // Changed only under send_lock, and read under it by every send.
+    std::atomic<int32_t> awaiting_identification_ { 0 };
 };
 
 // The calling thread's last socket error (errno of the last failed socket call).

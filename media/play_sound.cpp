@@ -1,8 +1,8 @@
 #include "media/play_sound.h"
 
 #include "core/dbg_log.h"
-#include "core/message_box.h"
 #include "core/settings.h"
+#include "media/sound_device_trouble.h"
 #include "media/voice_audio.h"
 #include "media/voice_state.h"
 #include "platform/sys/clock.h"
@@ -61,8 +61,8 @@ void CPlaySound::open_device()
         post_thread_message(MM_WOM_DONE, 0, 0, std::move(h));
     });
     if (rc != 0) {
-        message_box_printf("WAVEOUT:%x:%s", static_cast<unsigned>(-rc),
-                           voice_audio_backend().error_text(rc).c_str());
+        report_sound_device_failure("WAVEOUT", (std::string(class_name()) + " " + name_).c_str(), rc,
+                                    voice_audio_backend().error_text(rc));
         device_.reset();  // the next start tries again
         return;
     }
@@ -159,6 +159,7 @@ CPlaySound* create_play_sound(int index)
 
 int create_sound_play_threads()
 {
+    sound_device_episode_begin();
     for (int i = 0; i < meeting_player_count; ++i) {
         std::atomic<CMeetingPlaySound*>& place = g_meeting_play_sounds[static_cast<size_t>(i)];
         if (!place.load()) {

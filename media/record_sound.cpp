@@ -3,11 +3,11 @@
 #include "core/connections.h"
 #include "core/dbg_log.h"
 #include "core/meeting_record.h"
-#include "core/message_box.h"
 #include "core/messages.h"
 #include "core/peer_links.h"
 #include "core/sound_levels.h"
 #include "core/wire_head.h"
+#include "media/sound_device_trouble.h"
 #include "media/sound_queue.h"
 #include "media/voice_audio.h"
 #include "media/voice_codec.h"
@@ -62,7 +62,7 @@ void CRecordSound::start_capture()
     auto device = backend.make_capture();
     int rc = device->open([this](platform::WaveHeaderPtr h) { post_thread_message(MM_WIM_DATA, 0, 0, std::move(h)); });
     if (rc != 0) {
-        message_box_printf("WAVEIN:%x:%s", static_cast<unsigned>(-rc), backend.error_text(rc).c_str());
+        report_sound_device_failure("WAVEIN", "CRecordSound open", rc, backend.error_text(rc));
         return;
     }
     m_wave_in = std::move(device);
@@ -70,7 +70,7 @@ void CRecordSound::start_capture()
         add_fresh_buffer();
     rc = m_wave_in->start();
     if (rc != 0) {
-        message_box_printf("WAVEIN:%x:%s", static_cast<unsigned>(-rc), backend.error_text(rc).c_str());
+        report_sound_device_failure("WAVEIN", "CRecordSound start", rc, backend.error_text(rc));
         m_wave_in->close();
         m_wave_in.reset();
         return;
@@ -193,6 +193,7 @@ int send_talk_data(const uint8_t* data, int length, int has_sound)
 int on_talk_start()
 {
     g_talk_active = 1;
+    sound_device_episode_begin();
     if (!g_record_sound.load()) {
         auto recorder_thread = std::make_unique<CRecordSound>(platform::audio_rate_hz);
         if (recorder_thread->create_thread("record_sound")) {

@@ -3,6 +3,7 @@
 #include "core/dbg_log.h"
 #include "core/global_state.h"
 #include "core/message_box.h"
+#include "media/sound_device_trouble.h"
 #include "media/voice_state.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/threads.h"
@@ -239,7 +240,7 @@ void g_sound_master_thread()
 {
     if (!platform::set_current_thread_time_critical())
         dbg_log("set sound master thread priority failed.\n");
-    int bad_count = 0;
+    MissingPlayersNote missing_note;
     for (;;) {
         try {
             std::array<VoiceSemaphore*, play_slot_count + 2> handles {};
@@ -252,9 +253,9 @@ void g_sound_master_thread()
             CPlaySound* local = g_local_play_sound.load();
             handles[play_slot_count] = local ? &local->m_semaphore : nullptr;
             handles[play_slot_count + 1] = &g_sound_data_semaphore;
+            if (missing_note.note(missing || !local))
+                dbg_log("bad_count=%d in g_sound_master_thread.\n", missing_note.bad_count);
             if (missing || !local) {
-                if (++bad_count % 1000 == 0)
-                    dbg_log("bad_count=%d in g_sound_master_thread.\n", bad_count);
                 platform::sleep_ms(10);
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "media/video_send.h"
 
+#include "core/connections.h"
 #include "core/dbg_log.h"
 #include "core/global_state.h"
 #include "core/message_box.h"
@@ -46,6 +47,12 @@ VideoTickResult VideoCaptureTicker::tick(platform::CaptureSource* camera)
     PreviousFrame previous = previous_frame();
     if (previous.dropped)
         encoder_.force_key_frame();
+    // A new application connection: the server holds no key frame of ours.
+    const int identifications = g_app_sock_identifications.load();
+    if (identifications != identifications_seen_) {
+        identifications_seen_ = identifications;
+        encoder_.force_key_frame();
+    }
     if (!previous.sent) {
         ++send_fail_count_;
         if (send_fail_count_ < max_send_retries) {

@@ -60,4 +60,5 @@ private:
     std::vector<uint8_t> picture_;
     int send_fail_count_ = 0;
     int last_frame_kind_ = -1;
+    int identifications_seen_ = -1;
 };

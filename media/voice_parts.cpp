@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/peer_links.h"
 #include "core/receive_dispatch.h"
+#include "core/session_end.h"
 #include "media/play_sound.h"
 #include "media/record_sound.h"
 #include "media/sound_queue.h"
@@ -17,6 +18,14 @@ void install_voice_parts()
     steps.init_sound_queue = [] { init_sound_queue(); };
     steps.read_speaker_volume = [] { read_speaker_volume(); };
     steps.stop_talking = [] { on_talk_stop(); };
+    // Talk and the microphone belong to the room: no voice of an ended stay
+    // goes out, and the talk button is free again.
+    add_session_end_step("talk", [](SessionEndScope) {
+        g_private_voice_chat = 0;
+        g_private_voice_partner_id = -1;
+        if (g_talk_active)
+            on_talk_stop();
+    });
     set_peer_talk_handler([](const WireHead& head, const char* body, int length) {
         dispatch_talk_message(head.number, body, length, head.address);
     });

@@ -1,6 +1,7 @@
 #include "server/control_rooms.h"
 
 #include "core/messages.h"
+#include "core/refusal_texts.h"
 #include "core/text_util.h"
 
 #include <algorithm>
@@ -331,6 +332,12 @@ void ControlRooms::refuse(const Client& c, int number, const char* why)
     out_.log_line(format_text("refused %d from %d: %s", number, c.id, why));
 }
 
+void ControlRooms::refuse_told(const Client& c, int number, const char* why, const char* text)
+{
+    refuse(c, number, why);
+    send(c.id, MSG_SERVER_REFUSAL, text);
+}
+
 void ControlRooms::set_flags(Client& c, int flags)
 {
     if (c.flags == flags)
@@ -445,7 +452,15 @@ void ControlRooms::handle_one(int customer_id, int field2, int number, std::stri
     default: break;
     }
     if (c.room < 0) {
-        refuse(c, number, "in no room");
+        // What a user asks from the members page is answered; what a client
+        // sends by itself on its way out of a room is only logged.
+        static const std::vector<int> asked = { MSG_ROOM_LEAVE, MSG_KICK_MEMBER, MSG_MEETING_START, MSG_MEETING_STOP,
+            MSG_REQUEST_CHAIRMAN, MSG_REQUEST_PRESENTER, MSG_SET_PRESENTER, MSG_REMOVE_PRESENTER, MSG_RAISE_HAND,
+            MSG_LOWER_HAND, MSG_ALLOW_TALK, MSG_PRIVATE_VOICE_REQUEST, MSG_CHAT_TEXT, MSG_PRIVATE_CHAT_SEND };
+        if (std::find(asked.begin(), asked.end(), number) != asked.end())
+            refuse_told(c, number, "in no room", refusal_not_in_room);
+        else
+            refuse(c, number, "in no room");
         return;
     }
 
@@ -699,10 +714,12 @@ void ControlRooms::kick(Client& c, std::string_view body)
 {
     Room& r = *room_for(c);
     if (r.chairman != c.id)
-        return refuse(c, MSG_KICK_MEMBER, "not the chairman");
+        return refuse_told(c, MSG_KICK_MEMBER, "not the chairman", refusal_not_chairman);
     Client* target = body.size() <= room_body_limit ? find_by_name(body) : nullptr;
-    if (!target || target->room != c.room || target == &c)
-        return refuse(c, MSG_KICK_MEMBER, "no such member to remove");
+    if (target == &c)
+        return refuse_told(c, MSG_KICK_MEMBER, "removing oneself", refusal_boost_self);
+    if (!target || target->room != c.room)
+        return refuse_told(c, MSG_KICK_MEMBER, "no such member to remove", refusal_member_gone);
     out_.log_line(format_text("%s (%d) removed from room %d by %d", target->name.c_str(), target->id, room_of(c.id), c.id));
     leave_room(*target, MSG_KICKED_OUT);
 }
@@ -738,7 +755,7 @@ void ControlRooms::meeting(Client& c, bool start)
     Room& r = *room_for(c);
     if (start) {
         if (r.chairman != c.id)
-            return refuse(c, MSG_MEETING_START, "not the chairman");
+            return refuse_told(c, MSG_MEETING_START, "not the chairman", refusal_not_chairman);
         if (!r.meeting_started) {
             r.meeting_started = true;
             r.meeting_start_seconds = now_seconds_();
@@ -748,7 +765,7 @@ void ControlRooms::meeting(Client& c, bool start)
         return;
     }
     if (r.chairman_control && r.chairman != c.id)
-        return refuse(c, MSG_MEETING_STOP, "not the chairman in chairman control mode");
+        return refuse_told(c, MSG_MEETING_STOP, "not the chairman in chairman control mode", refusal_not_chairman);
     r.meeting_started = false;
     send_room(c.room, MSG_MEETING_STOPPED);
 }
@@ -832,10 +849,10 @@ void ControlRooms::set_presenter(Client& c, int target, bool set)
     Room& r = *room_for(c);
     int number = set ? MSG_SET_PRESENTER : MSG_REMOVE_PRESENTER;
     if (r.chairman != c.id)
-        return refuse(c, number, "not the chairman");
+        return refuse_told(c, number, "not the chairman", refusal_not_chairman);
     Client* t = member_in_room(c.room, target);
     if (!t)
-        return refuse(c, number, "no such member in the room");
+        return refuse_told(c, number, "no such member in the room", refusal_member_gone);
     if (set) {
         make_presenter(r, *t);
         send(t->id, MSG_PRESENTER_SET);
@@ -863,7 +880,7 @@ void ControlRooms::answer_application(Client& c, int target, bool accept)
         return refuse(c, number, "not the chairman");
     Client* t = member_in_room(c.room, target);
     if (!t)
-        return refuse(c, number, "no such member in the room");
+        return refuse_told(c, number, "no such member in the room", refusal_member_gone);
     if (accept) {
         make_presenter(r, *t);
         send(t->id, MSG_PRESENTER_APPROVED, t->name);
@@ -886,7 +903,7 @@ void ControlRooms::talk_mode(Client& c, bool chairman_control)
     Room& r = *room_for(c);
     int number = chairman_control ? MSG_MODE_CHAIRMAN : MSG_MODE_FREE;
     if (r.chairman != c.id)
-        return refuse(c, number, "not the chairman");
+        return refuse_told(c, number, "not the chairman", refusal_not_chairman);
     r.chairman_control = chairman_control;
     send_room(c.room, number);
 }
@@ -908,11 +925,11 @@ void ControlRooms::allow_talk(Client& c, int target)
     Room& r = *room_for(c);
     Client* t = member_in_room(c.room, target);
     if (!t)
-        return refuse(c, MSG_ALLOW_TALK, "no such member in the room");
+        return refuse_told(c, MSG_ALLOW_TALK, "no such member in the room", refusal_member_gone);
     // Taking the microphone oneself is free in free mode.
     bool may = r.chairman == c.id || (t == &c && !r.chairman_control);
     if (!may)
-        return refuse(c, MSG_ALLOW_TALK, "not the chairman");
+        return refuse_told(c, MSG_ALLOW_TALK, "not the chairman", refusal_talk_not_chairman);
     if (r.talker == t->id)
         return;
     if (r.talker >= 0)
@@ -936,8 +953,12 @@ void ControlRooms::disallow_talk(Client& c, int target)
 void ControlRooms::private_voice(Client& c, int number, int target)
 {
     Client* t = member_in_room(c.room, target);
-    if (!t || t == &c)
+    if (!t || t == &c) {
+        // 85 goes by itself with every request and answer: only a request is the user's.
+        if (number == MSG_PRIVATE_VOICE_REQUEST)
+            return refuse_told(c, number, "no such member in the room", refusal_member_gone);
         return refuse(c, number, "no such member in the room");
+    }
     send(t->id, number, {}, c.id);
     // The requester sends 85 with 39, the partner answers with 85: once both
     // have, each hears where the other is, links to it and accepts its link
@@ -993,7 +1014,7 @@ void ControlRooms::private_chat(Client& c, std::string_view body)
         return refuse(c, MSG_PRIVATE_CHAT_SEND, "bad private chat body");
     Client* t = find_by_name(target_name);
     if (!t || t->room != c.room) {
-        refuse(c, MSG_PRIVATE_CHAT_SEND, "no such member in the room");
+        refuse_told(c, MSG_PRIVATE_CHAT_SEND, "no such member in the room", refusal_member_gone);
         send(c.id, MSG_MAIN_FRAME_NOTICE_128);
         return;
     }
@@ -1006,11 +1027,13 @@ void ControlRooms::private_chat(Client& c, std::string_view body)
     send(t->id, MSG_PRIVATE_CHAT, line);
 }
 
+// The rest room is the lobby beside the rooms: everyone logged in is in it,
+// those in a meeting room too, so a member can look out and be answered.
 void ControlRooms::rest_room_list(Client& c)
 {
     bool first = true;
     for (const Client& m : std::vector<Client>(clients_)) {
-        if (!m.logged_in || m.room >= 0)
+        if (!m.logged_in)
             continue;
         send(c.id, first ? MSG_REST_ROOM_LIST_FIRST : MSG_REST_ROOM_LIST_ADD, m.name);
         first = false;
@@ -1019,13 +1042,11 @@ void ControlRooms::rest_room_list(Client& c)
 
 void ControlRooms::rest_room_chat(Client& c, std::string_view body)
 {
-    if (c.room >= 0)
-        return refuse(c, MSG_REST_ROOM_CHAT_SEND, "in a meeting room, not in the rest room");
     if (body.size() > rest_room_chat_limit)
         return refuse(c, MSG_REST_ROOM_CHAT_SEND, "rest room line too long");
     std::string line = c.name + ": " + std::string(body);
     for (const Client& m : std::vector<Client>(clients_))
-        if (m.logged_in && m.room < 0)
+        if (m.logged_in)
             send(m.id, MSG_REST_ROOM_CHAT, line);
 }
 
@@ -1044,7 +1065,7 @@ void ControlRooms::room_option(Client& c, int field2)
 {
     Room& r = *room_for(c);
     if (r.chairman != c.id)
-        return refuse(c, MSG_ROOM_OPTION_781, "not the chairman");
+        return refuse_told(c, MSG_ROOM_OPTION_781, "not the chairman", refusal_not_chairman);
     r.full_screen_option = field2 & 1;
     send_room(c.room, MSG_784, {}, r.full_screen_option);
 }

@@ -160,6 +160,8 @@ private:
     void send_room(int room, int number, std::string_view body = {}, int field2 = 0, int except = -1);
     void send_logged_in(int number);
     void refuse(const Client& c, int number, const char* why);
+    // Logged, and the client told in a text it shows.
+    void refuse_told(const Client& c, int number, const char* why, const char* text);
     void set_flags(Client& c, int flags);
 
     void login(Client& c, std::string_view body);

@@ -9,11 +9,11 @@
 //   its room; nothing in the store survives a restart.
 // - 150 needs a login, a room and a plain name of 1 to 63 bytes that is not
 //   another member's file: a file's name is its uploader's, who alone may
-//   replace it. A refused upload's data is dropped and the uploader is
-//   answered with the list. The part is deleted past 20,000,000 bytes or
-//   the room's quota, on 162, on a new 150, and when the client or its file
-//   connection goes. 152 syncs it, renames it into the area and tells the
-//   room (160).
+//   replace it. A refused upload's data is dropped and the uploader is told
+//   why (164) and answered with the list. The part is deleted past
+//   20,000,000 bytes or the room's quota (refused as well), on 162, on a new
+//   150, and when the client or its file connection goes. 152 syncs it,
+//   renames it into the area, tells the uploader (165) and the room (160).
 // - 157 answers 158 and 159 per file, oldest first: the name, a zero byte,
 //   the size in 14 characters.
 // - 153 opens the file at once (a later replacement or delete does not mix
@@ -21,8 +21,8 @@
 //   the client's queue drains, and 156; an unknown file gets 154 "-1" and
 //   156. 163 stops it, and its 156 still comes: every 153 has one 154 and
 //   one 156, so the client tells what is left of a download it gave up.
-// - 161 deletes for the uploader or the chairman; a refusal is logged and
-//   answered with the list. The uploader is the client that stored it, not
+// - 161 deletes for the uploader or the chairman; a refusal is logged,
+//   told (793 on the main connection) and answered with the list. The uploader is the client that stored it, not
 //   its customer id, which a later client may be given.
 // - 750 goes to the room's others when it names a plain ".nclp.z" file.
 //
@@ -33,6 +33,7 @@
 
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/refusal_texts.h"
 #include "core/text_util.h"
 #include "server/control_messages.h"
 #include "server/file_area.h"
@@ -291,11 +292,13 @@ const char* name_refusal(ServerCore& server, Client& client, const FileRoomState
 }
 
 // Every refused upload ends here: a part under way goes, what follows is
-// dropped quietly until the next 150, and the uploader is answered with the
+// dropped quietly until the next 150, the uploader is told why (text, shown
+// in its user's language) in order with its upload, and answered with the
 // room's list as a refused delete is, which shows it what the room holds.
 void send_list(ServerCore& server, Client& to);
 
-void refuse_upload(ServerCore& server, Client& client, const char* why, std::string_view name)
+void refuse_upload(ServerCore& server, Client& client, const char* why, std::string_view name,
+                   const char* text = refusal_upload_not_kept)
 {
     const std::string kept(name);  // name may point into the upload that goes
     drop_part(client, why);
@@ -303,6 +306,7 @@ void refuse_upload(ServerCore& server, Client& client, const char* why, std::str
     up = Upload {};
     up.refused = true;
     server_log("client %d: upload of \"%s\" refused: %s", client.customer_id(), printable_name(kept).c_str(), why);
+    server.send_data(client, MSG_FILE_UPLOAD_REFUSED, text, 0, Channel::file);
     send_list(server, client);
 }
 
@@ -313,7 +317,7 @@ void begin_upload(ServerCore& server, Client& client, std::string_view name)
     if (!control_client_logged_in(server, client.customer_id()))
         return refuse_upload(server, client, "not logged in", name);
     if (!room)
-        return refuse_upload(server, client, "in no room", name);
+        return refuse_upload(server, client, "in no room", name, refusal_not_in_room);
     if (!plain_share_name(name))
         return refuse_upload(server, client, "not a plain file name of 1 to 63 bytes", name);
     FileStoreState* store = store_of(server);
@@ -321,7 +325,7 @@ void begin_upload(ServerCore& server, Client& client, std::string_view name)
         return refuse_upload(server, client, "no data folder", name);
     FileRoomState& room_state = room->state<FileRoomState>();
     if (const char* why = name_refusal(server, client, room_state, name))
-        return refuse_upload(server, client, why, name);
+        return refuse_upload(server, client, why, name, refusal_upload_name_taken);
     area_of(*store, *room);
     std::string part = (store->parts() / format_text("%d-%u.part", client.customer_id(), ++store->next_part)).string();
     int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -352,27 +356,15 @@ void upload_data(ServerCore& server, Client& client, std::string_view data)
         return;
     }
     FileRoomState* room = upload_room(client, up);
-    if (!room) {
-        drop_part(client, "the client left the room");
-        client.state<FileClientState>().upload.refused = true;
-        return;
-    }
+    if (!room)
+        return refuse_upload(server, client, "the client left the room", up.name, refusal_not_in_room);
     const long long size = static_cast<long long>(data.size());
-    if (up.size + size > share_file_size_limit) {
-        drop_part(client, "longer than 20000000 bytes");
-        client.state<FileClientState>().upload.refused = true;
-        return;
-    }
-    if (room->stored_bytes + room->pending_bytes + size > static_cast<long long>(server.config().room_files_limit_bytes)) {
-        drop_part(client, "the room's files would pass its quota");
-        client.state<FileClientState>().upload.refused = true;
-        return;
-    }
-    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), up.file) != data.size()) {
-        drop_part(client, "a write failed");
-        client.state<FileClientState>().upload.refused = true;
-        return;
-    }
+    if (up.size + size > share_file_size_limit)
+        return refuse_upload(server, client, "longer than 20000000 bytes", up.name, refusal_upload_too_large);
+    if (room->stored_bytes + room->pending_bytes + size > static_cast<long long>(server.config().room_files_limit_bytes))
+        return refuse_upload(server, client, "the room's files would pass its quota", up.name, refusal_upload_quota);
+    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), up.file) != data.size())
+        return refuse_upload(server, client, "a write failed", up.name);
     up.size += size;
     room->pending_bytes += size;
 }
@@ -412,13 +404,11 @@ void end_upload(ServerCore& server, Client& client)
     }
     FileRoomState* room_state = upload_room(client, up);
     FileStoreState* store = store_of(server);
-    if (!room_state || !store) {
-        drop_part(client, "the client left the room");
-        return;
-    }
+    if (!room_state || !store)
+        return refuse_upload(server, client, "the client left the room", up.name, refusal_not_in_room);
     // Another member may have stored the name while this upload ran.
     if (const char* why = name_refusal(server, client, *room_state, up.name))
-        return refuse_upload(server, client, why, up.name);
+        return refuse_upload(server, client, why, up.name, refusal_upload_name_taken);
     bool written = std::fflush(up.file) == 0 && ::fsync(::fileno(up.file)) == 0;
     written = std::fclose(up.file) == 0 && written;
     up.file = nullptr;
@@ -430,6 +420,7 @@ void end_upload(ServerCore& server, Client& client)
         ::unlink(up.part_path.c_str());
         up = Upload {};
         upload_ended(client, false);
+        server.send_data(client, MSG_FILE_UPLOAD_REFUSED, refusal_upload_not_kept, 0, Channel::file);
         return;
     }
     auto& files = room_state->files;
@@ -442,7 +433,10 @@ void end_upload(ServerCore& server, Client& client)
     room_state->stored_bytes += up.size;
     server_log("client %d: stored %s (%lld bytes) in room %d", client.customer_id(), printable_name(up.name).c_str(), up.size,
                up.room_number);
+    std::string stored_name = up.name;
     up = Upload {};
+    // The uploader hears first that its file is kept, then with everyone that the list changed.
+    server.send_data(client, MSG_FILE_UPLOAD_STORED, stored_name, 0, Channel::file);
     tell_room_changed(server, *client.room());
     upload_ended(client, true);
 }
@@ -534,6 +528,9 @@ void delete_file(ServerCore& server, Client& client, std::string_view name)
         refusal = "no data folder";
     if (refusal) {
         server_log("client %d: delete of \"%s\" refused: %s", client.customer_id(), printable_name(name).c_str(), refusal);
+        const char* text = it == state.files.end() ? refusal_file_gone
+            : store ? refusal_delete_not_owner : refusal_upload_not_kept;
+        server.send_data(client, MSG_SERVER_REFUSAL, text, 0, Channel::main);
         send_list(server, client);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/connections.h"
 #include "core/dbg_log.h"
+#include "core/session_end.h"
 #include "core/message_box.h"
 #include "core/messages.h"
 #include "core/receive_dispatch.h"
@@ -430,4 +431,9 @@ void install_co_browse_handlers()
 {
     set_main_handler(MSG_AUTO_IE_OPEN_URL, do_auto_ie_open_url_from_server);
     set_main_handler(MSG_AUTO_IE_OPEN_FRAME_URL, do_auto_ie_open_frame_url_from_server);
+    // No page of an ended stay is pushed on, nor sent again.
+    add_session_end_step("browser share", [](SessionEndScope) {
+        g_ie_push_mode = 0;
+        share_ie().share_ie_close();
+    }, SessionEndThread::window);
 }

@@ -159,7 +159,11 @@ int prepare_upload(const std::string& path, const char* open_failure_text)
 
 int run_prepared_upload(const std::string& bare_name)
 {
+    g_file_transfer.upload_verdict = static_cast<int>(UploadVerdict::waiting);
+    g_file_transfer.upload_refusal.set("");
+    g_file_transfer.upload_pending = 1;
     if (send_on(g_file_sock, MSG_FILE_UPLOAD_BEGIN, bare_name) != 0) {
+        g_file_transfer.upload_pending = 0;
         message_box_printf("File sock connection lost, need reconnect to server");
         return -1;
     }
@@ -167,15 +171,53 @@ int run_prepared_upload(const std::string& bare_name)
     g_file_transfer.upload_result = 0;
     if (!platform::start_thread("file upload", [] { file_upload_thread(); })) {
         g_file_transfer.upload_running = 0;
+        g_file_transfer.upload_pending = 0;
         return -1;
     }
     int result = 0;
     if (file_share_windows().run_upload_dialog)
         result = file_share_windows().run_upload_dialog();
     else
-        result = wait_without_window([] { return g_file_transfer.upload_running == 0; },
-                                     [] { return g_file_transfer.upload_result == 0; });
+        result = wait_without_window(upload_finished, upload_succeeded);
+    g_file_transfer.upload_pending = 0;
+    if (g_file_transfer.upload_verdict == static_cast<int>(UploadVerdict::refused)) {
+        message_box_printf("The upload of %s failed:\n%s", bare_name.c_str(),
+                           tr_text(g_file_transfer.upload_refusal.get().c_str()).c_str());
+        return -1;
+    }
     return result == IDOK ? 0 : -1;
+}
+
+bool upload_finished()
+{
+    if (g_file_transfer.upload_verdict == static_cast<int>(UploadVerdict::refused))
+        return true;
+    return g_file_transfer.upload_running == 0
+        && (g_file_transfer.upload_result != 0 || g_file_transfer.upload_verdict == static_cast<int>(UploadVerdict::kept));
+}
+
+bool upload_succeeded()
+{
+    return g_file_transfer.upload_running == 0 && g_file_transfer.upload_result == 0
+        && g_file_transfer.upload_verdict == static_cast<int>(UploadVerdict::kept);
+}
+
+void do_file_upload_refused_from_server(const char* body, int len, int)
+{
+    if (g_file_transfer.upload_pending == 0) {
+        dbg_log("upload refusal with no upload under way: dropped.\n");
+        return;
+    }
+    g_file_transfer.upload_refusal.set(cut_copy(body_text(body, len), 255));
+    // The thread stops sending what the server drops anyway.
+    g_file_transfer.upload_cancel = 1;
+    g_file_transfer.upload_verdict = static_cast<int>(UploadVerdict::refused);
+}
+
+void do_file_upload_stored_from_server(const char*, int, int)
+{
+    if (g_file_transfer.upload_pending == 1)
+        g_file_transfer.upload_verdict = static_cast<int>(UploadVerdict::kept);
 }
 
 int file_share_upload(const std::string& path_text)
@@ -353,6 +395,12 @@ void file_share_connection_ended()
     std::lock_guard hold(download_lock());
     // Whatever the old connection still had for us died with it.
     g_stale_download_ends = 0;
+    // An upload waiting for the server's word never gets it now.
+    if (g_file_transfer.upload_pending == 1 && g_file_transfer.upload_verdict == static_cast<int>(UploadVerdict::waiting)) {
+        g_file_transfer.upload_refusal.set("File sock connection lost, need reconnect to server");
+        g_file_transfer.upload_cancel = 1;
+        g_file_transfer.upload_verdict = static_cast<int>(UploadVerdict::refused);
+    }
     if (download_under_way()) {
         close_part(false);
         set_state(DownloadState::lost);
@@ -545,7 +593,7 @@ std::string clipboard_local_path(const std::string& name)
     return user + "share/" + name;
 }
 
-void do_clipboard_offer_from_server(const char* body, int len, int)
+void do_clipboard_offer_from_server(const char* body, int len, int field2)
 {
     // The name becomes a path and a question: only a plain clipboard file name does.
     std::string name = cut_copy(body_text(body, len), clipboard_offer_limit);
@@ -554,7 +602,8 @@ void do_clipboard_offer_from_server(const char* body, int len, int)
         return;
     }
     g_clipboard_file_name.set(name);
-    post_window_message(WindowSlot::files_page, WM_MY_MSG_CLIPBOARD_OFFERED);
+    // The offering member rides along: one question per member at a time.
+    post_window_message(WindowSlot::files_page, WM_MY_MSG_CLIPBOARD_OFFERED, static_cast<uintptr_t>(field2));
 }
 
 void install_file_share_handlers()
@@ -570,6 +619,8 @@ void install_file_share_handlers()
         { MSG_FILE_LIST_FIRST, do_file_list_first_from_server },
         { MSG_FILE_LIST_ADD, do_file_list_add_from_server },
         { MSG_FILE_LIST_CHANGED, do_file_list_changed_from_server },
+        { MSG_FILE_UPLOAD_REFUSED, do_file_upload_refused_from_server },
+        { MSG_FILE_UPLOAD_STORED, do_file_upload_stored_from_server },
     };
     for (const Entry& entry : file_entries)
         set_file_handler(entry.number, entry.handler);

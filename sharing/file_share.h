@@ -47,6 +47,9 @@ enum class DownloadState : int {
     lost,      // the file connection went while it ran
 };
 
+// An upload is done only when the server has said whether it kept the file.
+enum class UploadVerdict : int { waiting = 0, kept = 1, refused = -1 };
+
 struct FileTransferState {
     SharedText<255> download_remote_name;
     SharedText<local_path_limit> download_local_path;
@@ -62,6 +65,10 @@ struct FileTransferState {
     std::atomic<int> upload_cancel { 0 };
     std::atomic<int> upload_running { 0 };
     std::atomic<int> upload_result { 0 };
+    // What the server made of the upload (UploadVerdict), and why it refused.
+    std::atomic<int> upload_verdict { 0 };
+    std::atomic<int> upload_pending { 0 };  // from 150 until the dialog ends
+    SharedText<255> upload_refusal;
 };
 extern FileTransferState g_file_transfer;
 
@@ -101,6 +108,12 @@ int run_prepared_upload(const std::string& bare_name);
 int file_upload_thread();
 // The upload dialog's Cancel: cancel = 1 and 162 on the main connection.
 void upload_cancel_from_dialog();
+// The upload has ended: its thread failed or was cancelled, the server
+// refused it (at once, the thread still stopping), or the thread sent
+// everything and the server kept it.
+bool upload_finished();
+// Ended with the file kept by the server.
+bool upload_succeeded();
 
 // ---- downloads ----
 // The state reset, 153 sent, the dialog run; the result of the dialog. A
@@ -126,6 +139,8 @@ void do_file_download_end_from_server(const char* body, int len, int field2);   
 void do_file_list_first_from_server(const char* body, int len, int field2);       // 158
 void do_file_list_add_from_server(const char* body, int len, int field2);         // 159
 void do_file_list_changed_from_server(const char* body, int len, int field2);     // 160
+void do_file_upload_refused_from_server(const char* body, int len, int field2);   // 164
+void do_file_upload_stored_from_server(const char* body, int len, int field2);    // 165
 // Main connection: a member offers a clipboard file.
 void do_clipboard_offer_from_server(const char* body, int len, int field2);       // 750
 

@@ -1,6 +1,7 @@
 #include "sharing/office_share.h"
 
 #include "core/dbg_log.h"
+#include "core/session_end.h"
 #include "core/folders.h"
 #include "core/message_box.h"
 #include "core/messages.h"
@@ -148,6 +149,14 @@ void OfficeShare::end_share()
     m_sharing = 0;
     m_fail_count = 0;
     send_cmd_to_all(close_number());
+    record_close();
+}
+
+void OfficeShare::session_ended()
+{
+    if (m_sharing.exchange(0) == 0)
+        return;
+    m_fail_count = 0;
     record_close();
 }
 
@@ -886,4 +895,9 @@ void install_office_sharing()
         share_word().close_app();
         share_excel().close_app();
     };
+    // The files page's timer drives the shares: they end on its thread.
+    add_session_end_step("office shares", [](SessionEndScope) {
+        for (OfficeKind kind : { OfficeKind::presentation, OfficeKind::text, OfficeKind::sheet })
+            office_share(kind).session_ended();
+    }, SessionEndThread::window);
 }

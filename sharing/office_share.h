@@ -74,6 +74,9 @@ public:
     // The frame's Share ... File: the file chosen, uploaded and announced,
     // the application started on it. The kind's own steps come between.
     int do_share(const OfficeFileChooser& choose);
+    // The session or room stay the share belonged to ended: the share is
+    // over here (its record closed), told to nobody, the document left open.
+    void session_ended();
 
 protected:
     virtual const char* filter() const = 0;

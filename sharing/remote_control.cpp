@@ -3,13 +3,16 @@
 #include "core/connections.h"
 #include "core/dbg_log.h"
 #include "core/global_state.h"
+#include "core/message_box.h"
 #include "core/messages.h"
 #include "core/wire_head.h"
+#include "platform/sys/clock.h"
 #include "platform/x11/x11_input.h"
 #include "sharing/share_state.h"
 #include "sharing/share_viewer.h"
 #include "sharing/sharing_messages.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -66,8 +69,14 @@ int send_key_input(const InputRecord& record)
 
 int toggle_remote_control()
 {
-    if (g_remote_controlling.load() == 0)
+    if (g_remote_controlling.load() == 0) {
+        // The server would answer "someone else is controlling", which misleads.
+        if (!share_runs_here(ShareGrid::app) && !share_runs_here(ShareGrid::desk)) {
+            message_box_printf("Nothing is shared now: there is no screen to control.");
+            return -1;
+        }
         return send_request_app_control(0);
+    }
     g_remote_controlling = 0;
     return send_release_app_control(0);
 }
@@ -154,19 +163,34 @@ bool RemoteReplay::window_origin(int& left, int& top) const
     return g_sharing_app.load() && shared_window_ && shared_window_(left, top);
 }
 
+void RemoteReplay::note_input() { last_input_tick_ = platform::tick_count(); }
+
+void RemoteReplay::release_idle_keys()
+{
+    if (held_count_ > 0 && platform::tick_count() - last_input_tick_ >= held_key_idle_ms)
+        release_held_keys();
+}
+
 void RemoteReplay::desk_move(int x, int y)
 {
+    note_input();
     remote_x_ = x;
     remote_y_ = y;
     if (sharing())
         target_->move_pointer(x, y);
 }
 
-// The button acts where the moves before it put the pointer.
-void RemoteReplay::desk_button(bool down)
+void RemoteReplay::desk_button(int x, int y, bool down)
 {
-    if (sharing())
-        target_->button(1, down);
+    if (!sharing())
+        return;
+    note_input();
+    remote_x_ = x;
+    remote_y_ = y;
+    target_->move_pointer(x, y);
+    target_->button(1, down);
+    if (!down)
+        release_held_keys();
 }
 
 void RemoteReplay::click_twice()
@@ -185,25 +209,47 @@ void RemoteReplay::desk_double_click(int x, int y)
     click_twice();
 }
 
-void RemoteReplay::press_and_release(int virtual_key, const char* from)
+void RemoteReplay::key_down_only(int virtual_key, const char* from)
 {
     unsigned long keysym = platform::keysym_of_virtual_key(virtual_key & 0xffff);
     if (keysym == 0) {
         dbg_log("unknown key %d in %s: dropped.\n", virtual_key, from);
         return;
     }
+    note_input();
+    if (platform::keysym_is_modifier(keysym)) {
+        const auto held_end = held_.begin() + static_cast<std::ptrdiff_t>(held_count_);
+        if (std::find(held_.begin(), held_end, keysym) != held_end)
+            return;  // the viewer repeats what it holds before every key
+        if (held_count_ == held_.size()) {
+            dbg_log("too many keys held in %s: key %d dropped.\n", from, virtual_key);
+            return;
+        }
+        if (target_->key(keysym, true))
+            held_[held_count_++] = keysym;
+        return;
+    }
     target_->key(keysym, true);
     target_->key(keysym, false);
+    release_held_keys();
+}
+
+void RemoteReplay::release_held_keys()
+{
+    // Let go in the reverse order of pressing, as fingers do.
+    while (held_count_ > 0)
+        target_->key(held_[--held_count_], false);
 }
 
 void RemoteReplay::desk_key(int virtual_key, int)
 {
     if (sharing())
-        press_and_release(virtual_key, "the desktop key");
+        key_down_only(virtual_key, "the desktop key");
 }
 
 void RemoteReplay::app_move(int x, int y)
 {
+    note_input();
     remote_x_ = x;
     remote_y_ = y;
     int left = 0, top = 0;
@@ -216,8 +262,11 @@ void RemoteReplay::app_button(int x, int y, bool down)
     int left = 0, top = 0;
     if (!window_origin(left, top))
         return;
+    note_input();
     target_->move_pointer(left + x, top + y);
     target_->button(1, down);
+    if (!down)
+        release_held_keys();
 }
 
 void RemoteReplay::app_double_click(int x, int y)
@@ -237,7 +286,7 @@ void RemoteReplay::app_key(int wparam, int)
     if (!window_origin(left, top))
         return;
     target_->move_pointer(left + remote_x_, top + remote_y_);
-    press_and_release(wparam, "the application key");
+    key_down_only(wparam, "the application key");
 }
 
 bool RemoteReplay::key_input(const char* body, int len)

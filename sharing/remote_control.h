@@ -5,6 +5,8 @@
 // its own display through XTest. The server passes input on only from the
 // member it lets steer, and the sharer replays only while it shares.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,7 +37,8 @@ bool decode_input_record(const char* body, int len, InputRecord& record);
 int send_key_input(const InputRecord& record);
 
 // The frame's request-control command: 206 while this viewer does not
-// steer, else 207 (and it steers no more).
+// steer, else 207 (and it steers no more). With no share running in the
+// room it says so and sends nothing.
 int toggle_remote_control();
 
 // The share view's input, viewer side. Points are content coordinates
@@ -79,7 +82,9 @@ public:
     void set_shared_window(std::function<bool(int& left, int& top)> where) { shared_window_ = std::move(where); }
 
     void desk_move(int x, int y);
-    void desk_button(bool down);
+    // 65 / 67 carry the click's point: the pointer goes there first, so a
+    // click lands where it was made even when the thinned moves fell short.
+    void desk_button(int x, int y, bool down);
     void desk_double_click(int x, int y);
     void desk_key(int virtual_key, int key_flags);
     void app_move(int x, int y);
@@ -92,13 +97,29 @@ public:
     int remote_x() const { return remote_x_; }
     int remote_y() const { return remote_y_; }
 
+    // 251 and 211 carry key downs only: a modifier (Shift, Ctrl, Alt, the
+    // logo key) is pressed and held until the next other key has been
+    // pressed and released, so "P" and shortcuts arrive whole. A share that
+    // ends, or a button released, lets go of what is still held, and so does
+    // a viewer that sent nothing for held_key_idle_ms (the capture tick asks):
+    // a Shift pressed alone must not stay down on the sharer's own keyboard.
+    static constexpr uint32_t held_key_idle_ms = 5000;
+    void release_held_keys();
+    void release_idle_keys();
+    size_t held_keys() const { return held_count_; }
+
 private:
     static bool sharing();
     bool window_origin(int& left, int& top) const;
     void click_twice();
-    void press_and_release(int virtual_key, const char* from);
+    void key_down_only(int virtual_key, const char* from);
+
+    void note_input();
 
     Target* target_;
+    std::array<unsigned long, 8> held_ {};
+    size_t held_count_ = 0;
+    uint32_t last_input_tick_ = 0;
     std::function<bool(int&, int&)> shared_window_;
     int remote_x_ = 0;
     int remote_y_ = 0;

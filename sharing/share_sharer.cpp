@@ -2,6 +2,7 @@
 
 #include "core/dbg_log.h"
 #include "core/folders.h"
+#include "core/session_end.h"
 #include "sharing/share_recording.h"
 #include "sharing/sharing_messages.h"
 #include "sharing/whole_picture.h"
@@ -34,6 +35,9 @@ void ShareSharer::app_share_approved(platform::XWindowId window)
     forget_whole_picture(ShareGrid::app);
     shared_window_ = window;
     sharer_ = true;
+    uncaptured_ticks_ = 0;
+    last_grab_ok_ = true;
+    trouble_told_ = false;
     app_.restart();
     start_share_timer();
     // Without the library the share runs on full comparisons.
@@ -54,6 +58,9 @@ void ShareSharer::desktop_share_approved()
     g_sharing_desktop = 1;
     g_desktop_mode = 1;
     sharer_ = true;
+    uncaptured_ticks_ = 0;
+    last_grab_ok_ = true;
+    trouble_told_ = false;
     desk_.restart();
     g_desk_tick = 0;
     start_share_timer();
@@ -80,6 +87,20 @@ void ShareSharer::stop_desktop_share()
     sharer_ = g_sharing_app != 0;
     if (!g_sharing_app)
         stop_share_timer();
+    hooks_.stop_paint_hook_global();
+}
+
+void ShareSharer::end_shares()
+{
+    // The view's grid is a viewer's too: it goes back only after an own share.
+    if (sharer_ || g_sharing_app || g_sharing_desktop)
+        g_desktop_mode = 0;
+    g_sharing_app = 0;
+    g_sharing_desktop = 0;
+    sharer_ = false;
+    shared_window_ = 0;
+    stop_share_timer();
+    hooks_.stop_paint_hook();
     hooks_.stop_paint_hook_global();
 }
 
@@ -121,15 +142,17 @@ void ShareSharer::app_tick()
         platform::x11_restore_window(shared_window_);
         platform::x11_activate_window(shared_window_);
     }
-    if (!platform::x11_window_is_active(shared_window_))
-        return;
+    // A window that takes no focus (a clock) is never active: it counts as in
+    // front while nothing covers it.
     platform::ScreenRect rect;
-    if (!platform::x11_window_frame_rect(shared_window_, rect))
+    if (!platform::x11_window_is_in_front(shared_window_) || !platform::x11_window_frame_rect(shared_window_, rect)) {
+        note_capture(ShareGrid::app, false);
         return;
+    }
     send_share_window_rect(rect.left, rect.top, rect.width, rect.height);
     record_share_window_rect(rect.left, rect.top, rect.width, rect.height);
     shared_rect_ = rect;
-    app_.run_pass(rect, *source_, hooks_.paint_hooks_installed());
+    note_capture(ShareGrid::app, true, app_.run_pass(rect, *source_, hooks_.paint_hooks_installed()));
 }
 
 void ShareSharer::desk_tick()
@@ -140,13 +163,33 @@ void ShareSharer::desk_tick()
     if (!sharer_)
         return;
     int w = 0, h = 0;
-    if (!platform::x11_screen_size(w, h))
+    if (!platform::x11_screen_size(w, h)) {
+        note_capture(ShareGrid::desk, false);
         return;
+    }
     send_share_desk_size(w, h);
     record_share_desktop_size(w, h);
     desktop_width_ = w;
     desktop_height_ = h;
-    desk_.run_pass({ 0, 0, w, h }, *source_, hooks_.global_hooks_installed());
+    note_capture(ShareGrid::desk, true, desk_.run_pass({ 0, 0, w, h }, *source_, hooks_.global_hooks_installed()));
+}
+
+void ShareSharer::note_capture(ShareGrid grid, bool shown, const TilePass& pass)
+{
+    if (pass.grabbed || pass.grab_failed)
+        last_grab_ok_ = pass.grabbed;
+    if (shown && last_grab_ok_) {
+        uncaptured_ticks_ = 0;
+        trouble_told_ = false;
+        return;
+    }
+    if (++uncaptured_ticks_ < capture_trouble_ticks || trouble_told_)
+        return;
+    trouble_told_ = true;
+    dbg_log("nothing captured for %d ticks in %s.\n", uncaptured_ticks_,
+            grid == ShareGrid::app ? "create_shared_app_files" : "create_share_desk_files");
+    if (capture_trouble_)
+        capture_trouble_(grid);
 }
 
 void ShareSharer::on_hook_paint_rect(bool global, uintptr_t wparam, intptr_t lparam)
@@ -166,4 +209,11 @@ void install_sharing_parts()
         share_sharer().hooks().stop_paint_hook();
         share_sharer().hooks().stop_paint_hook_global();
     };
+    // The flags at once, so that no capture pass of the ended session sends
+    // under the next one's id; the timer and hooks on the windows' thread.
+    add_session_end_step("sharing flags", [](SessionEndScope) {
+        g_sharing_app = 0;
+        g_sharing_desktop = 0;
+    });
+    add_session_end_step("shares", [](SessionEndScope) { share_sharer().end_shares(); }, SessionEndThread::window);
 }

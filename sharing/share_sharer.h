@@ -15,6 +15,9 @@
 class ShareSharer {
 public:
     static constexpr int capture_period_ms = 1000;
+    // Ticks in a row without a capture before the user is told: long enough
+    // for the every-tenth-tick attempt to bring the window back to have worked.
+    static constexpr int capture_trouble_ticks = 15;
 
     ShareSharer();
 
@@ -27,6 +30,9 @@ public:
     // The share command again: 201 / 241, flags cleared, timer and hooks stopped.
     void stop_app_share();
     void stop_desktop_share();
+    // The session the shares belonged to ended: flags cleared, timer and
+    // hooks stopped, nothing sent (that session's server has let go of it).
+    void end_shares();
 
     // Timer 1.
     void on_capture_tick();
@@ -50,12 +56,18 @@ public:
     void set_frame_source(std::unique_ptr<FrameSource> source) { source_ = std::move(source); }
     // Called when the shared window vanished and the share ended on its own.
     void set_share_lost(std::function<void()> lost) { share_lost_ = std::move(lost); }
+    // Called once when a share has captured nothing for capture_trouble_ticks
+    // (grid: which share); again only after a capture worked in between.
+    void set_capture_trouble(std::function<void(ShareGrid grid)> trouble) { capture_trouble_ = std::move(trouble); }
+    int uncaptured_ticks() const { return uncaptured_ticks_; }
 
 private:
     void start_share_timer();
     void stop_share_timer();
     void app_tick();
     void desk_tick();
+    // shown: the share's area could be looked at this tick; pass: what its capture did.
+    void note_capture(ShareGrid grid, bool shown, const TilePass& pass = {});
 
     bool sharer_ = false;
     platform::XWindowId shared_window_ = 0;
@@ -70,6 +82,10 @@ private:
     std::unique_ptr<FrameSource> source_;
     std::function<void(bool)> timer_control_;
     std::function<void()> share_lost_;
+    std::function<void(ShareGrid)> capture_trouble_;
+    int uncaptured_ticks_ = 0;
+    bool last_grab_ok_ = true;  // passes that need no grab count by the last one that did
+    bool trouble_told_ = false;
 };
 
 // The one sharer of the program (the share view's).

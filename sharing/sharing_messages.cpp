@@ -172,7 +172,8 @@ void do_app_control_allowed_from_server(const char*, int, int)
 void do_desk_control_allowed_from_server(const char*, int, int)
 {
     g_remote_controlling = 1;
-    post_window_message(WindowSlot::share_desktop_view, WM_MY_MSG_REMOTE_CONTROL_ALLOWED_8033);
+    // The share view shows either kind of share, so it tells the viewer.
+    post_window_message(WindowSlot::share_view, WM_MY_MSG_REMOTE_CONTROL_ALLOWED_8033);
 }
 
 void do_app_control_refused_from_server(const char*, int, int)
@@ -184,7 +185,7 @@ void do_app_control_refused_from_server(const char*, int, int)
 void do_desk_control_refused_from_server(const char*, int, int)
 {
     g_remote_controlling = 0;
-    post_window_message(WindowSlot::share_desktop_view, WM_MY_MSG_REMOTE_CONTROL_DENIED_8034);
+    post_window_message(WindowSlot::share_view, WM_MY_MSG_REMOTE_CONTROL_DENIED_8034);
 }
 
 void do_share_app_ended_from_server(const char*, int, int)
@@ -196,6 +197,7 @@ void do_share_app_ended_from_server(const char*, int, int)
 
 void do_share_desk_ended_from_server(const char*, int, int)
 {
+    g_remote_controlling = 0;
     share_viewer_share_ended(ShareGrid::desk);
     post_window_message(WindowSlot::main_frame, WM_MY_MSG_SHARE_DESK_ENDED);
 }

@@ -162,6 +162,8 @@ TilePass TileCapturer::run_pass(const ScreenRect& area, FrameSource& source, boo
         ScreenRect grab_rect { area.left + min_c * g.tile_width, area.top + min_r * g.tile_height,
                                (max_c - min_c + 1) * g.tile_width, (max_r - min_r + 1) * g.tile_height };
         bool grabbed = source.grab(grab_rect);
+        pass.grabbed = grabbed;
+        pass.grab_failed = !grabbed;
         if (grabbed && !source.used_shared_memory() && !fallback_logged_) {
             dbg_log("no shared memory for the screen capture in %s: XGetImage instead.\n", pass_name(grid_));
             fallback_logged_ = true;

@@ -47,6 +47,8 @@ TileGeometry tile_geometry(int width_px, int height_px, int grid_n);
 struct TilePass {
     bool ran = false;          // false: not a full pass and nothing was repainted
     bool full = false;
+    bool grabbed = false;      // the screen was read for wanted tiles
+    bool grab_failed = false;  // tiles were wanted but the screen could not be read
     std::vector<std::pair<int, int>> written;  // (row, column) in order
 };
 

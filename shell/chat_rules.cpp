@@ -77,3 +77,8 @@ std::optional<ChatSaveFormat> chat_save_format(int choice)
     default: return std::nullopt;
     }
 }
+
+std::string private_chat_shown_text(std::string_view writer, std::string_view text)
+{
+    return std::string(writer) + ": " + cut_copy(text, private_chat_line_limit);
+}

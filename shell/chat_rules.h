@@ -41,6 +41,10 @@ inline constexpr int chat_swatch_y = 15;
 inline constexpr int chat_swatch_size = 15;
 bool chat_swatch_hit(int x, int y);
 
+// A private conversation shows every line, the partner's and one's own, as
+// "writer: text", as the public chat does; the text is kept to 4096 bytes.
+std::string private_chat_shown_text(std::string_view writer, std::string_view text);
+
 // The table of private chats: 20 slots, found by the partner's exact name.
 inline constexpr int private_chat_slot_count = 20;
 inline constexpr size_t private_chat_partner_limit = 63;

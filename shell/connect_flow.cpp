@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/receive_threads.h"
 #include "core/server_table.h"
+#include "core/session_end.h"
 #include "core/settings.h"
 #include "core/text_util.h"
 #include "core/title_status.h"
@@ -88,17 +89,12 @@ int disconnect_server()
     g_share_app_sock.close_socket();
     g_voice_sock.close_socket();
     g_file_sock.close_socket();
-    g_is_chairman = 0;
-    g_is_presenter = 0;
-    g_talk_allowed = 0;
-    g_remote_controlling = 0;
+    // Shares, talk, the camera and the roles end with the session they
+    // belonged to, before a Reconnect can give this client a new id.
+    end_session();
     platform::sleep_ms(disconnect_wait_ms);
     g_my_customer_id = -1;
     g_connected_to_server = 0;
-    g_logged_in = 0;
-    g_room_number = -1;
-    g_meeting_started = 0;
-    g_current_room_name.clear();
     set_title_printf("Tamblo");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "shell/frame_commands.h"
 
 #include "core/global_state.h"
+#include "core/receive_threads.h"
 #include "core/meeting_record.h"
 #include "core/settings.h"
 #include "core/text_util.h"
@@ -136,6 +137,7 @@ CommandState read_command_state()
 {
     CommandState s;
     s.connected = g_connected_to_server != 0;
+    s.connection_lost = g_main_connection_lost != 0;
     s.logged_in = g_logged_in != 0;
     s.meeting_started = g_meeting_started != 0;
     s.room_number = g_room_number;
@@ -195,9 +197,11 @@ bool command_enabled(int id, const CommandState& s)
         return rule_allows(c->rule, s);
     switch (id) {
     case cmd::disconnect_server: return s.connected;
-    case cmd::login: return s.connected && !s.logged_in;
-    // Open until the meeting runs, so that its refusals are seen.
-    case cmd::start_meeting: return !in_meeting(s);
+    // A login needs a main connection: after its loss only Reconnect brings one.
+    case cmd::login: return s.connected && !s.logged_in && !s.connection_lost;
+    // Open until the meeting runs, so that its refusals are seen; in a room
+    // only the chairman may start it (the server refuses anyone else).
+    case cmd::start_meeting: return !in_meeting(s) && (!in_room(s) || s.chairman);
     // The shared screen's reload re-requests tiles, which the viewer does.
     case cmd::board_reload: return rule_allows(R::board, s) && s.current_view != upper_view_share;
     case cmd::record_start: return !(s.record_on && !s.record_paused);
@@ -297,6 +301,26 @@ std::string meeting_clock_text(const std::string& label, int64_t elapsed_s)
     // Hours are not wrapped: a meeting of 100 hours shows "100".
     return format_text("%s: %s:%s:%s", label.c_str(), two(t / 3600).c_str(), two(t / 60 % 60).c_str(),
                        two(t % 60).c_str());
+}
+
+void MeetingClock::report(int64_t elapsed_s, uint32_t now_tick)
+{
+    running_ = true;
+    reported_s_ = std::max<int64_t>(elapsed_s, 0);
+    reported_tick_ = now_tick;
+}
+
+int64_t MeetingClock::elapsed_s(uint32_t now_tick) const
+{
+    // The unsigned difference stays right across the tick's wrap.
+    return reported_s_ + static_cast<int64_t>((now_tick - reported_tick_) / 1000u);
+}
+
+std::string MeetingClock::text(const std::string& label, bool meeting_started, uint32_t now_tick) const
+{
+    if (!running_ || !meeting_started)
+        return {};
+    return meeting_clock_text(label, elapsed_s(now_tick));
 }
 
 namespace {

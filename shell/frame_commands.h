@@ -120,6 +120,7 @@ enum class CommandRule {
 // The state the rules read, taken at one moment.
 struct CommandState {
     bool connected = false;
+    bool connection_lost = false; // the main connection went; Reconnect or Disconnect next
     bool logged_in = false;
     bool meeting_started = false;
     int room_number = -1;
@@ -181,6 +182,25 @@ std::string sharing_refusal(const CommandState& s);
 
 // The meeting clock: "Meeting Started: hh:mm:ss" (label translated by the caller).
 std::string meeting_clock_text(const std::string& label, int64_t elapsed_s);
+
+// The meeting's elapsed time between the server's reports (124, sent at the
+// start and on a join): counted on from the last report by the tick clock.
+class MeetingClock {
+public:
+    void report(int64_t elapsed_s, uint32_t now_tick);
+    void stop() { running_ = false; }
+    bool running() const { return running_; }
+    int64_t elapsed_s(uint32_t now_tick) const;
+    // The pane's text: the clock while it runs and the meeting does, else empty.
+    std::string text(const std::string& label, bool meeting_started, uint32_t now_tick) const;
+
+    static constexpr int tick_ms = 1000;
+
+private:
+    bool running_ = false;
+    int64_t reported_s_ = 0;
+    uint32_t reported_tick_ = 0;
+};
 
 // The frame's settings in "general", each checked: a bar flag other than 0
 // or 1, a view index outside 1-4, a splitter size outside its bounds give the

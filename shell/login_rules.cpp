@@ -2,9 +2,12 @@
 
 #include "core/control_messages.h"
 #include "core/global_state.h"
+#include "core/session_end.h"
 #include "core/settings.h"
 #include "core/text_util.h"
 #include "core/ui_text.h"
+
+#include <atomic>
 
 namespace {
 
@@ -90,17 +93,24 @@ LoginSuccess after_login_success()
     return result;
 }
 
+namespace {
+
+// The join that went with a refused login comes back as "not logged in":
+// that answer belongs to the failed login, not to a logout.
+std::atomic<bool> join_refusal_expected { false };
+
+} // namespace
+
 void after_login_failed()
 {
     // The automatic login was refused: the next one is the user's, with its box.
     g_login_pending = 0;
-    g_join_pending = 0;
+    join_refusal_expected = g_join_pending.exchange(0) != 0;
 }
 
-void after_not_logged_in()
+bool after_not_logged_in()
 {
-    g_logged_in = 0;
-    g_room_number = -1;
-    g_meeting_started = 0;
-    g_current_room_name.clear();
+    // Whatever ran in the room ends with the login.
+    end_session();
+    return !join_refusal_expected.exchange(false);
 }

@@ -51,4 +51,6 @@ LoginSuccess after_login_success();
 void after_login_failed();
 
 // The server says this client is not logged in: the session ends its room.
-void after_not_logged_in();
+// False when the answer is the refusal of the join sent with a login that
+// failed: only the failed login is said then, no "Logout success.".
+bool after_not_logged_in();

@@ -83,6 +83,15 @@ int customer_view_record_for(std::string_view name, int customer_id)
     return -1;
 }
 
+int customer_id_of_member(std::string_view name)
+{
+    const std::string wanted = cut_copy(name, roster_name_limit);
+    for (const customer_info_record& r : customer_info)
+        if (r.in_use != 0 && std::string_view(r.name.data(), strnlen(r.name.data(), r.name.size())) == wanted)
+            return r.customer_id;
+    return -1;
+}
+
 bool customer_view_shows(std::string_view name)
 {
     for (const customer_view_record& r : customer_view)
@@ -337,7 +346,9 @@ const char* members_refusal(MembersAction action, const MembersSession& s)
 MembersButtons members_buttons(const MembersSession& s)
 {
     MembersButtons b;
-    b.start_meeting_enabled = !s.meeting_started;
+    // In a room only the chairman may start the meeting; elsewhere the
+    // button stays open to say what is missing.
+    b.start_meeting_enabled = !s.meeting_started && (!s.logged_in || s.room_number < 0 || s.chairman);
     b.stop_meeting_enabled = s.meeting_started;
     b.hand_text = s.hand_raised ? "Lower Hand" : "Raise Hand";
     b.voice_text = s.private_voice ? "Stop PVoice Chat" : "Private Voice Chat";

@@ -108,6 +108,8 @@ int customer_view_record_for(std::string_view name, int customer_id);
 // Whether this client shows the member's video: its display record (by name,
 // in use) says so, or it has none.
 bool customer_view_shows(std::string_view name);
+// The id of the room member of that name (attendee records in use); -1 when none.
+int customer_id_of_member(std::string_view name);
 void customer_view_clear_all();
 
 // The page's actions and the rules they follow before anything is sent.

@@ -1068,6 +1068,12 @@ Do you want to continue?</source>
             <translation>共享桌面已获批准。</translation>
         </message>
         <message>
+            <source>Share desktop approved.
+The main window is minimised while your desktop is shared; it comes back when the share ends.</source>
+            <translation>共享桌面已获批准。
+共享桌面期间主窗口将最小化，共享结束后自动还原。</translation>
+        </message>
+        <message>
             <source>Share desktop denied.
 Another desktop or application already in share.</source>
             <translation>共享桌面被拒绝。
@@ -2044,6 +2050,18 @@ Stop sharing that application before go on.</source>
             <translation>已允许远程控制。</translation>
         </message>
         <message>
+            <source>Nothing is shared now: there is no screen to control.</source>
+            <translation>现在没有任何共享：没有可以控制的屏幕。</translation>
+        </message>
+        <message>
+            <source>The shared window cannot be captured: another window covers it or it is not shown. Bring it to the front to go on sharing.</source>
+            <translation>无法捕获共享的窗口：它被其他窗口遮住或没有显示。请把它放到最前面以继续共享。</translation>
+        </message>
+        <message>
+            <source>The screen cannot be captured: the others see nothing new of your desktop.</source>
+            <translation>无法捕获屏幕：其他人看不到您桌面的新内容。</translation>
+        </message>
+        <message>
             <source>Remote control denied.
 Either because remote control is not allow, or someone else is controling now.</source>
             <translation>远程控制被拒绝。
@@ -2304,6 +2322,10 @@ Your file size is:%d</source>
         <message>
             <source>wait g_mutex_sound failed in g_sound_master_thread.</source>
             <translation>g_sound_master_thread 中等待 g_mutex_sound 失败。</translation>
+        </message>
+        <message>
+            <source>The sound device could not be opened: %s</source>
+            <translation>无法打开声音设备：%s</translation>
         </message>
         <message>
             <source>Me</source>
@@ -3400,6 +3422,42 @@ Do you want to play the record?</source>
             <translation>播放会议录像将替换您屏幕上本次会议的白板和文字聊天内容。
 “从服务器重新加载白板内容”和“从服务器重新加载文字聊天内容”可将其恢复。
 是否播放录像？</translation>
+            <source>You can not boost yourself.</source>
+            <translation>不能把自己踢出。</translation>
+        </message>
+        <message>
+            <source>The member is not in the meeting room.</source>
+            <translation>该成员不在会议室中。</translation>
+        </message>
+        <message>
+            <source>Only the member who uploaded the file, or the Chairman, can delete it.</source>
+            <translation>只有上传该文件的成员或主席才能删除它。</translation>
+        </message>
+        <message>
+            <source>The file is no longer in the meeting room.</source>
+            <translation>该文件已不在会议室中。</translation>
+        </message>
+        <message>
+            <source>The server keeps no file larger than 20000000 bytes.</source>
+            <translation>服务器不保存大于 20000000 字节的文件。</translation>
+        </message>
+        <message>
+            <source>The meeting room has no space left for this file.</source>
+            <translation>会议室已没有空间存放此文件。</translation>
+        </message>
+        <message>
+            <source>Another member's file in the meeting room has this name.</source>
+            <translation>会议室中另一位成员的文件已使用此名称。</translation>
+        </message>
+        <message>
+            <source>The server could not keep the file.</source>
+            <translation>服务器无法保存该文件。</translation>
+        </message>
+        <message>
+            <source>The upload of %s failed:
+%s</source>
+            <translation>上传 %s 失败：
+%s</translation>
         </message>
     </context>
 </TS>

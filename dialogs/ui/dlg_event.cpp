@@ -53,7 +53,8 @@ void CDlgEvent::show_notice()
     const QRect area = work_area();
     const EventPlace place = event_notice_start(area.y() + area.height(), position_, full_height_,
                                                 g_skin_not_show_animation == 1);
-    setGeometry(area.x() + area.width() - event_dlg_width_px, place.y, event_dlg_width_px, place.height);
+    anchor_ = QPoint(area.x() + area.width(), place.y + place.height);
+    setGeometry(anchor_.x() - event_dlg_width_px, place.y, event_dlg_width_px, place.height);
     show();
     timer_.start(event_tick_ms, this);
 }
@@ -89,11 +90,13 @@ void CDlgEvent::OnTimer()
             close_notice();
             return;
         }
-        if (tick.height != height()) {
-            // The bottom edge stays; the top moves.
-            const int bottom = y() + height();
-            setGeometry(x(), bottom - tick.height, width(), tick.height);
-        }
+        // The corner taken at placing, not the window's reported position: a
+        // window manager's configure event may report the window briefly
+        // elsewhere (even at the origin) while it settles it. The bottom edge
+        // stays; the top moves.
+        const QRect wanted(anchor_.x() - width(), anchor_.y() - tick.height, width(), tick.height);
+        if (geometry() != wanted)
+            setGeometry(wanted);
     } catch (...) {
         dbg_log("exception in CDlgEvent::OnTimer.\n");
     }

@@ -7,6 +7,7 @@
 #include "skin/ui/good_dlg.h"
 
 #include <QBasicTimer>
+#include <QPoint>
 #include <QPointer>
 
 class CMyStatic;
@@ -45,6 +46,9 @@ private:
     int position_ = 0;
     int remaining_ = 0;
     int full_height_ = event_dlg_height_px;
+    // The bottom-right corner (just outside the window) the notice keeps for
+    // its whole life, taken when it is placed.
+    QPoint anchor_;
     bool closed_ = false;
     CMyStatic* label_ = nullptr;
     QBasicTimer timer_;

@@ -3,12 +3,17 @@
 #include "core/dbg_log.h"
 #include "core/global_state.h"
 #include "core/settings.h"
+#include "media/show_me_place.h"
 #include "media/ui/capture_window.h"
 #include "media/video_capture.h"
 #include "platform/ui/control_id.h"
 #include "platform/ui/translations.h"
 #include "skin/ui/my_combo_box.h"
 #include "skin/ui/my_static.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -33,7 +38,12 @@ constexpr int show_me_template_id = 0;
 CDlgShowMe::CDlgShowMe(QWidget* parent) : Cgood_dlg(show_me_template_id, parent)
 {
     setWindowTitle(tr_ui("Me"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A tool window of the main window: above it, but not above other
+    // programs, and stacked like any window of the program, so a question
+    // asked later comes over it. Opened by the meeting clock while the user
+    // answers a question, it must not take the keyboard either.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setModal(false);
     capture_window_ = new CCaptureWindow(this);
     quality_label_ = new CMyStatic(-1, tr_ui("Quality:"), this);
@@ -70,11 +80,54 @@ bool CDlgShowMe::OnInitDialog()
 void CDlgShowMe::showEvent(QShowEvent* event)
 {
     Cgood_dlg::showEvent(event);
+    apply_owner();
     if (shown_)
         return;
+    place_at_corner();
     start_preview();
     show_me_set_frame_timer();
     shown_ = true;
+}
+
+void CDlgShowMe::apply_owner()
+{
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    QWidget* owner = over_ && over_->isVisible() ? over_->window() : parentWidget() ? parentWidget()->window() : nullptr;
+    handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
+}
+
+void CDlgShowMe::keep_above(QWidget* over)
+{
+    over_ = over;
+    if (!isVisible()) {
+        apply_owner();
+        return;
+    }
+    // The window system reads whose window it is when the window is mapped.
+    const QPoint at = pos();
+    hide();
+    move(at);
+    show();
+    raise();
+}
+
+void CDlgShowMe::place_at_corner()
+{
+    QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* on = frame ? frame->screen() : screen();
+    if (!on)
+        return;
+    auto rect_of = [](const QRect& r) { return ShowMeRect { r.x(), r.y(), r.width(), r.height() }; };
+    const ShowMeRect area = rect_of(on->availableGeometry());
+    const ShowMeRect owner = frame && frame->isVisible() ? rect_of(frame->frameGeometry()) : area;
+    std::vector<ShowMeRect> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w != frame && w->isVisible() && qobject_cast<QDialog*>(w))
+            dialogs.push_back(rect_of(w->frameGeometry()));
+    const ShowMeRect r = show_me_place(area, owner, frameGeometry().width(), frameGeometry().height(), dialogs);
+    move(r.x, r.y);
 }
 
 void CDlgShowMe::OnCancel()
@@ -138,8 +191,15 @@ void CDlgShowMe::preview_tick()
 
 void CDlgShowMe::lay_out_for_size()
 {
-    int width = g_video_width;
-    int height = g_video_height;
+    QMargins margins = contentsMargins();
+    // The frames keep their size; only the preview shrinks on a small screen.
+    QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* on = frame ? frame->screen() : screen();
+    const QRect area = on ? on->availableGeometry() : QRect(0, 0, g_video_width, g_video_height);
+    const ShowMePreview preview = show_me_preview_size(g_video_width, g_video_height, 8 + margins.left() + margins.right(),
+                                                       90 + margins.top() + margins.bottom(), area.width(), area.height());
+    int width = preview.width;
+    int height = preview.height;
     QRect client = contentsRect();
     int left = client.left();
     int top = client.top();
@@ -159,7 +219,6 @@ void CDlgShowMe::lay_out_for_size()
     size_combo_->setGeometry(left + size_x, top + height + 25, size_w, size_combo_->sizeHint().height());
     speed_combo_->setGeometry(left + speed_x, top + height + 25, speed_w, speed_combo_->sizeHint().height());
     const int lists_right = speed_x + std::max(speed_w, speed_label_->sizeHint().width()) + 3;
-    QMargins margins = contentsMargins();
     setFixedSize(std::max(width + 8, lists_right) + margins.left() + margins.right(), height + 90 + margins.top() + margins.bottom());
 }
 
@@ -247,12 +306,16 @@ void show_me_take_settings()
         g_dlg_show_me->take_settings();
 }
 
-void show_me_bring_to_top()
+void show_me_bring_to_top(QWidget* over)
 {
     if (!g_dlg_show_me)
         return;
-    g_dlg_show_me->raise();
-    g_dlg_show_me->activateWindow();
+    // A window manager keeps a window above the one it belongs to, also when
+    // that one is kept above all others, as the full-screen window is;
+    // raising alone does not lift it there.
+    g_dlg_show_me->keep_above(over);
+    if (g_dlg_show_me->isVisible())
+        g_dlg_show_me->raise();
 }
 
 void show_me_cancel()

@@ -1,12 +1,16 @@
 #pragma once
-// The "Me" dialog: the user's own camera. A top-most, modeless dialog with
-// the preview and the quality, size and speed lists; while it is shown, every
-// tick of its frame timer codes the newest picture and hands it to the frame
-// sender.
+// The "Me" dialog: the user's own camera. A modeless tool window of the main
+// window with the preview and the quality, size and speed lists; while it is
+// shown, every tick of its frame timer codes the newest picture and hands it
+// to the frame sender. It stays above the main window (or the full-screen
+// window while that is shown), not above other programs or the questions the
+// program asks, and opens at a corner of the main window where it covers no
+// dialog.
 
 #include "media/video_send.h"
 #include "skin/ui/good_dlg.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -31,6 +35,12 @@ public:
     void show_me_set_frame_timer();
     void take_settings();
     void do_dct_video();
+    // The window the dialog stays above while that is shown (the full-screen
+    // window); nullptr: the main window, its parent.
+    void keep_above(QWidget* over);
+    // Moves the dialog to the first corner of the main window where it covers
+    // no dialog, inside the screen's work area.
+    void place_at_corner();
 
     bool is_shown() const { return shown_; }
     bool camera_missing() const { return camera_missing_; }
@@ -53,6 +63,8 @@ private:
     void on_size_chosen(int index);
     void on_speed_chosen(int index);
     void preview_tick();
+    // Tells the window manager which window the dialog belongs to.
+    void apply_owner();
 
     CCaptureWindow* capture_window_ = nullptr;
     CMyStatic* quality_label_ = nullptr;
@@ -63,6 +75,7 @@ private:
     CMyComboBox* speed_combo_ = nullptr;
     QTimer frame_timer_;
     QTimer preview_timer_;
+    QPointer<QWidget> over_;
     std::unique_ptr<platform::CaptureSource> camera_;
     std::vector<uint8_t> preview_frame_;
     VideoCaptureTicker ticker_;
@@ -75,11 +88,11 @@ private:
 extern CDlgShowMe* g_dlg_show_me;
 
 // For the other windows: restart the frame timer from the speed setting,
-// raise the dialog above the others, close it. Each does nothing without
-// the dialog.
+// raise the dialog (above over while that is shown, else above the main
+// window), close it. Each does nothing without the dialog.
 void show_me_set_frame_timer();
 // The video settings changed elsewhere (the options' video page): the lists
 // show them and the frame timer starts again.
 void show_me_take_settings();
-void show_me_bring_to_top();
+void show_me_bring_to_top(QWidget* over = nullptr);
 void show_me_cancel();

@@ -218,12 +218,13 @@ void CDlgVideoSnap::OnCancel()
 {
     close_camera();
     hide();
-    // The "Me" dialog's camera again.
-    if (g_dlg_show_me) {
+    // The "Me" dialog's camera again, only if "Me" was shown and was not
+    // closed meanwhile: a closed "Me" keeps its camera off.
+    if (g_dlg_show_me && show_me_was_visible_ && g_dlg_show_me->is_shown()) {
         g_dlg_show_me->start_preview();
-        if (show_me_was_visible_)
-            g_dlg_show_me->show();
+        g_dlg_show_me->show();
     }
+    show_me_was_visible_ = false;
 }
 
 CDlgVideoSnap* video_snap_open(QWidget* parent)

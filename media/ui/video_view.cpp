@@ -67,8 +67,9 @@ int paint_member_pictures(QPainter& p, int x, int y, bool only_shown)
     const int top = y;
     const QColor text = colorref_color(skin_word_value(skin_word::text));
     const QColor frame = colorref_color(skin_word_value(skin_word::outline));
-    for (const customer_info_record& r : customer_info) {
-        if (!r.in_use || r.name[0] == '\0')
+    for (const customer_info_record* attendee : attendees_in_list_order()) {
+        const customer_info_record& r = *attendee;
+        if (r.name[0] == '\0')
             continue;
         std::string name = r.name.data();
         if (only_shown && !shows_video(name))
@@ -146,6 +147,15 @@ void CFormRightUpper3::video_zoom_window_hide(int user) { video_zoom_hide_user(u
 void CFormRightUpper3::video_window_close_user(int user)
 {
     ::video_window_close_user(user);
+    video_windows_refresh_all();
+}
+
+void close_videos_of_leaving_member(int customer_id)
+{
+    if (customer_id < 0)
+        return;
+    video_zoom_hide_user(customer_id);
+    ::video_window_close_user(customer_id);
     video_windows_refresh_all();
 }
 

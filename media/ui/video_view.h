@@ -47,6 +47,10 @@ private:
 // The view while it exists (UI thread only).
 extern CFormRightUpper3* g_video_view;
 
+// A member left the room: every window showing them is cleared, so no frame
+// of theirs is asked for again (UI thread; -1 does nothing).
+void close_videos_of_leaving_member(int customer_id);
+
 // The attendees' still pictures in a column from (x, y): each drawn at its
 // own size (at most 160 x 120, kept in proportion), its name below. The
 // zoomed attendee's is framed. Under the pictures lock, like their writer.

@@ -114,4 +114,19 @@ unsigned long keysym_of_virtual_key(int vk)
     return 0;
 }
 
+bool keysym_is_modifier(unsigned long keysym)
+{
+    switch (keysym) {
+    case XK_Shift_L:
+    case XK_Shift_R:
+    case XK_Control_L:
+    case XK_Control_R:
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Super_L:
+    case XK_Super_R: return true;
+    default: return false;
+    }
+}
+
 } // namespace platform

@@ -27,5 +27,7 @@ bool x11_pointer_state(PointerState& state);
 // The Windows virtual-key codes the viewers send, as X KeySyms; 0 for a
 // code without one.
 unsigned long keysym_of_virtual_key(int virtual_key);
+// Shift, Ctrl, Alt and the logo keys: the keys that change what the next key does.
+bool keysym_is_modifier(unsigned long keysym);
 
 } // namespace platform

@@ -422,6 +422,84 @@ bool x11_window_is_active(XWindowId window)
     return a && a == root_child_of(d.display, window);
 }
 
+bool x11_window_takes_no_focus(XWindowId window)
+{
+    LockedDisplay d = lock_process_display();
+    Display* display = d.display;
+    if (!display || !window)
+        return false;
+    ErrorTrap trap(display);
+    bool no_input = false;
+    if (XWMHints* hints = XGetWMHints(display, window)) {
+        no_input = (hints->flags & InputHint) && !hints->input;
+        XFree(hints);
+    }
+    if (!no_input || trap.failed())
+        return false;
+    // ICCCM's globally active model: input False but focus taken on request.
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool take_focus = false;
+    if (XGetWMProtocols(display, window, &protocols, &count)) {
+        Atom wanted = atom(display, "WM_TAKE_FOCUS");
+        for (int i = 0; i < count; ++i)
+            take_focus = take_focus || protocols[i] == wanted;
+        XFree(protocols);
+    }
+    return !take_focus && !trap.failed();
+}
+
+bool x11_window_is_in_front(XWindowId window)
+{
+    if (x11_window_is_active(window))
+        return true;
+    if (!x11_window_takes_no_focus(window))
+        return false;
+    Window owner = 0;
+    {
+        LockedDisplay d = lock_process_display();
+        Display* display = d.display;
+        if (!display)
+            return false;
+        std::vector<unsigned long> owners = long_property(display, window, "WM_TRANSIENT_FOR", XA_WINDOW);
+        if (!owners.empty() && owners[0] != DefaultRootWindow(display))
+            owner = owners[0];
+    }
+    if (owner && x11_window_is_active(owner))
+        return true;
+    LockedDisplay d = lock_process_display();
+    Display* display = d.display;
+    Window frame = root_child_of(display, window);
+    XWindowAttributes own {};
+    if (!frame || !attributes(display, frame, own) || own.map_state != IsViewable)
+        return false;
+    const ScreenRect place { own.x, own.y, own.width + 2 * own.border_width, own.height + 2 * own.border_width };
+    Window root_back = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    {
+        ErrorTrap trap(display);
+        if (!XQueryTree(display, DefaultRootWindow(display), &root_back, &parent, &children, &count) || trap.failed())
+            return false;
+    }
+    // The root's children come bottom to top: only those above the window can hide it.
+    bool found = false, covered = false;
+    for (unsigned i = 0; i < count && !covered; ++i) {
+        if (children[i] == frame) {
+            found = true;
+            continue;
+        }
+        XWindowAttributes a {};
+        if (!found || !attributes(display, children[i], a) || a.map_state != IsViewable || a.override_redirect
+            || a.c_class != InputOutput)
+            continue;
+        covered = place.intersects({ a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width });
+    }
+    if (children)
+        XFree(children);
+    return found && !covered;
+}
+
 void x11_activate_window(XWindowId window)
 {
     LockedDisplay d = lock_process_display();

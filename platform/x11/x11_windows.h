@@ -63,6 +63,13 @@ bool x11_window_icon(XWindowId window, int size_px, int& width_px, int& height_p
 XWindowId x11_active_window();
 // True when window is the active one, or the frame or client of it.
 bool x11_window_is_active(XWindowId window);
+// Whether the window takes no input focus (WM_HINTS input False without
+// WM_TAKE_FOCUS, as xclock): such a window is never the active one.
+bool x11_window_takes_no_focus(XWindowId window);
+// Whether the user sees the window in front: it is the active one, or it
+// takes no focus and either its owner (WM_TRANSIENT_FOR) is active or no
+// other shown window (menus and tooltips aside) lies over it.
+bool x11_window_is_in_front(XWindowId window);
 // Raises and activates (through the window manager when there is one).
 void x11_activate_window(XWindowId window);
 // A minimised window is shown again; a maximised one stays maximised.

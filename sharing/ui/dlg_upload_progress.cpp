@@ -105,10 +105,11 @@ void CDlgUploadProgress::OnTimer()
         text_->setText(transfer_progress_text(sent, total));
         set_transfer_progress(bar_, sent, total);
         text_->repaint();
-        // The thread's end, not the count, ends the dialog: a file that
-        // shrank while it was read never reaches its measured size.
-        if (g_file_transfer.upload_running == 0 && end_when_done == 1) {
-            if (g_file_transfer.upload_result == 0) {
+        // The thread's end and the server's word, not the count, end the
+        // dialog: a file that shrank while it was read never reaches its
+        // measured size, and one the server refused is not uploaded.
+        if (upload_finished() && end_when_done == 1) {
+            if (upload_succeeded()) {
                 ok_->setEnabled(true);
                 cancel_->setEnabled(false);
                 timer_.stop();

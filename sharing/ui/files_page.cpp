@@ -2,6 +2,7 @@
 
 #include "core/dbg_log.h"
 #include "core/global_state.h"
+#include "core/member_questions.h"
 #include "core/message_box.h"
 #include "core/messages.h"
 #include "core/ui_text.h"
@@ -344,7 +345,8 @@ intptr_t CLeftFormFiles::handle_window_message(uint32_t msg, uintptr_t wparam, i
         break;
     case WM_MY_MSG_CLIPBOARD_OFFERED: {
         std::string name = g_clipboard_file_name.get();
-        if (message_box_id_yes_no(34059) == IDYES)
+        OpenMemberQuestion question(MemberQuestion::clipboard_offer, static_cast<int>(wparam));
+        if (question && message_box_id_yes_no(34059) == IDYES)
             download_clipboard(name);
         break;
     }

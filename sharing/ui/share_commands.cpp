@@ -9,6 +9,7 @@
 #include "sharing/sharing_messages.h"
 #include "sharing/ui/choose_app_dlg.h"
 
+#include <QTimer>
 #include <QWidget>
 
 void OnShareApplication(QWidget* frame, std::function<void()> show_share_view)
@@ -46,9 +47,38 @@ int OnShareOffice(QWidget* frame, OfficeKind kind)
     return office_share(kind).do_share(choose);
 }
 
+namespace {
+
+constexpr int share_end_watch_ms = 200;
+
+// The main window goes down while the desktop is shared, so that the others
+// see the user's work rather than the meeting. Under a window manager
+// without a task bar the user has no way to bring it back, so it comes back
+// by itself however the share ends (the user's Stop, the server's end, the
+// end of the session): a look at the share flag catches every way.
+void minimise_while_desktop_shared(QWidget* frame)
+{
+    const Qt::WindowStates before = frame->windowState() & ~Qt::WindowMinimized;
+    frame->showMinimized();
+    auto* watch = new QTimer(frame);
+    QObject::connect(watch, &QTimer::timeout, frame, [frame, watch, before] {
+        if (g_sharing_desktop)
+            return;
+        watch->stop();
+        watch->deleteLater();
+        frame->setWindowState(before);
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+    });
+    watch->start(share_end_watch_ms);
+}
+
+} // namespace
+
 void start_approved_desktop_share(QWidget* frame)
 {
     if (frame)
-        frame->showMinimized();
+        minimise_while_desktop_shared(frame);
     share_sharer().desktop_share_approved();
 }

@@ -16,7 +16,7 @@ void OnShareApplication(QWidget* frame, std::function<void()> show_share_view);
 // control the desktop: Yes or No send 244 or 245 and then 240, Cancel nothing.
 void OnShareDesktop();
 // 242 arrived (after the frame's notice): the main window goes down to the
-// task bar and the sharer starts.
+// task bar and the sharer starts; the window comes back when the share ends.
 void start_approved_desktop_share(QWidget* frame);
 // Share PowerPoint, Word or Excel File: the open-file dialog with the
 // kind's filter, then the upload, the announcement and the office

@@ -47,31 +47,80 @@ const QImage& share_cursor_image()
     return image;
 }
 
+namespace {
+
+struct KeyPair {
+    int qt;
+    int vk;
+};
+
+// Keys a US keyboard types with Shift: the key under the symbol, Shift held.
+constexpr KeyPair shifted_keys[] = {
+    { Qt::Key_Exclam, '1' }, { Qt::Key_At, '2' }, { Qt::Key_NumberSign, '3' }, { Qt::Key_Dollar, '4' },
+    { Qt::Key_Percent, '5' }, { Qt::Key_AsciiCircum, '6' }, { Qt::Key_Ampersand, '7' }, { Qt::Key_Asterisk, '8' },
+    { Qt::Key_ParenLeft, '9' }, { Qt::Key_ParenRight, '0' }, { Qt::Key_Underscore, 0xbd }, { Qt::Key_Plus, 0xbb },
+    { Qt::Key_BraceLeft, 0xdb }, { Qt::Key_BraceRight, 0xdd }, { Qt::Key_Bar, 0xdc }, { Qt::Key_Colon, 0xba },
+    { Qt::Key_QuoteDbl, 0xde }, { Qt::Key_Less, 0xbc }, { Qt::Key_Greater, 0xbe }, { Qt::Key_Question, 0xbf },
+    { Qt::Key_AsciiTilde, 0xc0 },
+};
+
+constexpr int vk_shift = 0x10, vk_control = 0x11, vk_alt = 0x12, vk_left_logo = 0x5b;
+
+int shifted_virtual_key_of(int key)
+{
+    for (const KeyPair& p : shifted_keys)
+        if (p.qt == key)
+            return p.vk;
+    return 0;
+}
+
+} // namespace
+
 int virtual_key_of(int key)
 {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
         return key;  // the same codes
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 0x70 + (key - Qt::Key_F1);
-    struct Pair {
-        int qt;
-        int vk;
+    static constexpr KeyPair table[] = {
+        { Qt::Key_Backspace, 0x08 }, { Qt::Key_Tab, 0x09 }, { Qt::Key_Backtab, 0x09 }, { Qt::Key_Return, 0x0d },
+        { Qt::Key_Enter, 0x0d }, { Qt::Key_Shift, vk_shift }, { Qt::Key_Control, vk_control }, { Qt::Key_Alt, vk_alt },
+        { Qt::Key_Meta, vk_left_logo }, { Qt::Key_Super_L, vk_left_logo }, { Qt::Key_Super_R, 0x5c },
+        { Qt::Key_Pause, 0x13 }, { Qt::Key_CapsLock, 0x14 }, { Qt::Key_Escape, 0x1b }, { Qt::Key_PageUp, 0x21 },
+        { Qt::Key_PageDown, 0x22 }, { Qt::Key_End, 0x23 }, { Qt::Key_Home, 0x24 }, { Qt::Key_Left, 0x25 },
+        { Qt::Key_Up, 0x26 }, { Qt::Key_Right, 0x27 }, { Qt::Key_Down, 0x28 }, { Qt::Key_Print, 0x2c },
+        { Qt::Key_Insert, 0x2d }, { Qt::Key_Delete, 0x2e }, { Qt::Key_Menu, 0x5d }, { Qt::Key_NumLock, 0x90 },
+        { Qt::Key_ScrollLock, 0x91 }, { Qt::Key_Semicolon, 0xba }, { Qt::Key_Equal, 0xbb }, { Qt::Key_Comma, 0xbc },
+        { Qt::Key_Minus, 0xbd }, { Qt::Key_Period, 0xbe }, { Qt::Key_Slash, 0xbf }, { Qt::Key_QuoteLeft, 0xc0 },
+        { Qt::Key_BracketLeft, 0xdb }, { Qt::Key_Backslash, 0xdc }, { Qt::Key_BracketRight, 0xdd },
+        { Qt::Key_Apostrophe, 0xde },
     };
-    static constexpr Pair table[] = {
-        { Qt::Key_Backspace, 0x08 }, { Qt::Key_Tab, 0x09 }, { Qt::Key_Return, 0x0d }, { Qt::Key_Enter, 0x0d },
-        { Qt::Key_Shift, 0x10 }, { Qt::Key_Control, 0x11 }, { Qt::Key_Alt, 0x12 }, { Qt::Key_Pause, 0x13 },
-        { Qt::Key_CapsLock, 0x14 }, { Qt::Key_Escape, 0x1b }, { Qt::Key_PageUp, 0x21 }, { Qt::Key_PageDown, 0x22 },
-        { Qt::Key_End, 0x23 }, { Qt::Key_Home, 0x24 }, { Qt::Key_Left, 0x25 }, { Qt::Key_Up, 0x26 },
-        { Qt::Key_Right, 0x27 }, { Qt::Key_Down, 0x28 }, { Qt::Key_Print, 0x2c }, { Qt::Key_Insert, 0x2d },
-        { Qt::Key_Delete, 0x2e }, { Qt::Key_Menu, 0x5d }, { Qt::Key_NumLock, 0x90 }, { Qt::Key_ScrollLock, 0x91 },
-        { Qt::Key_Semicolon, 0xba }, { Qt::Key_Equal, 0xbb }, { Qt::Key_Comma, 0xbc }, { Qt::Key_Minus, 0xbd },
-        { Qt::Key_Period, 0xbe }, { Qt::Key_Slash, 0xbf }, { Qt::Key_QuoteLeft, 0xc0 }, { Qt::Key_BracketLeft, 0xdb },
-        { Qt::Key_Backslash, 0xdc }, { Qt::Key_BracketRight, 0xdd }, { Qt::Key_Apostrophe, 0xde },
-    };
-    for (const Pair& p : table)
+    for (const KeyPair& p : table)
         if (p.qt == key)
             return p.vk;
-    return 0;
+    return shifted_virtual_key_of(key);
+}
+
+std::vector<int> remote_keys_of(int key, Qt::KeyboardModifiers modifiers)
+{
+    const int vk = virtual_key_of(key);
+    if (vk == 0)
+        return {};
+    if (vk == vk_shift || vk == vk_control || vk == vk_alt || vk == vk_left_logo || vk == 0x5c)
+        return { vk };
+    // The sharer holds each modifier until this key is done; sending them
+    // with every key keeps a held Shift for the second capital too.
+    std::vector<int> keys;
+    if ((modifiers & Qt::ShiftModifier) || shifted_virtual_key_of(key))
+        keys.push_back(vk_shift);
+    if (modifiers & Qt::ControlModifier)
+        keys.push_back(vk_control);
+    if (modifiers & Qt::AltModifier)
+        keys.push_back(vk_alt);
+    if (modifiers & Qt::MetaModifier)
+        keys.push_back(vk_left_logo);
+    keys.push_back(vk);
+    return keys;
 }
 
 CShareCanvas::CShareCanvas(CFormRightUpper2* view) : view_(view)
@@ -100,7 +149,7 @@ void CShareCanvas::mouseDoubleClickEvent(QMouseEvent* event) { view_->on_double_
 
 void CShareCanvas::keyPressEvent(QKeyEvent* event)
 {
-    if (int vk = virtual_key_of(event->key()))
+    for (int vk : remote_keys_of(event->key(), event->modifiers()))
         view_->on_key(vk, 1 | (static_cast<int>(event->nativeScanCode() & 0xff) << 16));
 }
 
@@ -116,8 +165,9 @@ CFormRightUpper2::CFormRightUpper2(QWidget* parent) : CMyFormView(105, parent)
     title_->show();
     g_share_text_tool = make_board_text_box(canvas_);
     capture_timer_.setInterval(ShareSharer::capture_period_ms);
-    connect(&capture_timer_, &QTimer::timeout, this, [] {
+    connect(&capture_timer_, &QTimer::timeout, this, [this] {
         try {
+            replay_.release_idle_keys();
             share_sharer().on_capture_tick();
         } catch (...) {
             dbg_log("exception in CFormRightUpper2::OnTimer.\n");
@@ -125,6 +175,13 @@ CFormRightUpper2::CFormRightUpper2(QWidget* parent) : CMyFormView(105, parent)
     });
     share_sharer().set_timer_control([this](bool run) { run ? start_share_timer() : stop_share_timer(); });
     share_sharer().set_share_lost([] { message_box_printf("Application Sharing Stopped."); });
+    // Viewers see nothing new while this lasts: the sharer should know why.
+    share_sharer().set_capture_trouble([](ShareGrid grid) {
+        if (grid == ShareGrid::app)
+            message_box_post_printf("%s", tr_text("The shared window cannot be captured: another window covers it or it is not shown. Bring it to the front to go on sharing.").c_str());
+        else
+            message_box_post_printf("%s", tr_text("The screen cannot be captured: the others see nothing new of your desktop.").c_str());
+    });
     replay_.set_shared_window([](int& left, int& top) {
         const platform::ScreenRect& r = share_sharer().shared_rect();
         left = r.left;
@@ -163,6 +220,7 @@ void CFormRightUpper2::start_share_timer()
 
 void CFormRightUpper2::stop_share_timer()
 {
+    replay_.release_held_keys();
     capture_timer_.stop();
     overlay_timer_.stop();
     overlay_.reset();
@@ -188,6 +246,7 @@ CFormRightUpper2::~CFormRightUpper2()
     g_share_text_tool = nullptr;
     share_sharer().set_timer_control({});
     share_sharer().set_share_lost({});
+    share_sharer().set_capture_trouble({});
 }
 
 QPoint CFormRightUpper2::scroll_position() const { return { horizontalScrollBar()->value(), verticalScrollBar()->value() }; }
@@ -386,14 +445,19 @@ intptr_t CFormRightUpper2::handle_window_message(uint32_t msg, uintptr_t wparam,
     case WM_MY_MSG_HOOK_MENU: sharer.on_hook_menu(false); break;
     case WM_MY_MSG_HOOK_MENU_GLOBAL: sharer.on_hook_menu(true); break;
     case WM_MY_MSG_HOOK_MOUSE_POS: sharer.on_hook_mouse_pos(); break;
-    case WM_MY_MSG_REMOTE_CONTROL_ALLOWED: message_box_post_printf("%s", tr_text("Remote control allowed.").c_str()); break;
+    // The desktop's answers (248 / 249) are told as the application's.
+    case WM_MY_MSG_REMOTE_CONTROL_ALLOWED:
+    case WM_MY_MSG_REMOTE_CONTROL_ALLOWED_8033:
+        message_box_post_printf("%s", tr_text("Remote control allowed.").c_str());
+        break;
     case WM_MY_MSG_REMOTE_CONTROL_DENIED:
+    case WM_MY_MSG_REMOTE_CONTROL_DENIED_8034:
         message_box_post_printf("%s", tr_text("Remote control denied.\nEither because remote control is not allow, or someone else is controling now.").c_str());
         break;
     // A steering viewer's input, replayed here when this instance shares.
     case WM_MY_MSG_REMOTE_DESK_MOUSE_MOVE: replay_.desk_move(a, b); break;
-    case WM_MY_MSG_REMOTE_DESK_LBUTTON_DOWN: replay_.desk_button(true); break;
-    case WM_MY_MSG_REMOTE_DESK_LBUTTON_UP: replay_.desk_button(false); break;
+    case WM_MY_MSG_REMOTE_DESK_LBUTTON_DOWN: replay_.desk_button(a, b, true); break;
+    case WM_MY_MSG_REMOTE_DESK_LBUTTON_UP: replay_.desk_button(a, b, false); break;
     case WM_MY_MSG_REMOTE_DESK_LBUTTON_DBLCLK: replay_.desk_double_click(a, b); break;
     case WM_MY_MSG_REMOTE_APP_MOUSE_MOVE: replay_.app_move(a, b); break;
     case WM_MY_MSG_REMOTE_APP_LBUTTON_DOWN: replay_.app_button(a, b, true); break;

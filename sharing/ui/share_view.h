@@ -19,6 +19,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CEditTextTool;
 class CMyStatic;
@@ -128,3 +129,6 @@ const QImage& share_cursor_image();
 
 // A key of the toolkit as the virtual-key code the sharer's replay reads; 0 when none.
 int virtual_key_of(int qt_key);
+// The virtual keys one key press sends: the modifiers held (Shift also for
+// a symbol typed with it) and then the key; empty for a key without a code.
+std::vector<int> remote_keys_of(int qt_key, Qt::KeyboardModifiers modifiers);

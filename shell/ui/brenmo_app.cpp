@@ -6,6 +6,7 @@
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/message_box.h"
+#include "core/session_end.h"
 #include "core/title_status.h"
 #include "dialogs/ui/event_notices.h"
 #include "platform/sys/clock.h"
@@ -72,15 +73,11 @@ int CBrenmoApp::ExitInstance(int exit_code)
         GlobalStateSteps& steps = global_state_steps();
         if (window_exists(WindowSlot::share_view) && steps.remove_share_hooks)
             steps.remove_share_hooks();
-        if (main_frame_) {
-            g_main_sock.close_socket();
-            g_share_app_sock.close_socket();
-            g_voice_sock.close_socket();
-            g_file_sock.close_socket();
-            platform::sleep_ms(100);
-        }
-        // The watchdog reads the connections: it ends before they go.
-        stop_connection_watchdog();
+        end_connections_at_exit();
+        // The session's activities end here, while the windows still exist:
+        // the frame's posted end would come after them.
+        end_session();
+        run_session_end_window_steps(SessionEndScope::session);
         if (steps.stop_talking)
             steps.stop_talking();
         platform::sleep_ms(100);

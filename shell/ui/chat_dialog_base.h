@@ -3,7 +3,8 @@
 // size list ("6" to "50", "8" at start), the B, I, U and S toggles, "Send On
 // Return" (ticked at start), Send, Clear, Save and Close, and the colour
 // swatch at (15, 15) of the client area that opens the colour dialog.
-// A line typed here is not shown here: it shows when the server relays it.
+// A public line typed here is not shown here: it shows when the server
+// relays it. A private line is shown by its dialog once sent.
 
 #include "core/chat_receive.h"
 #include "skin/ui/good_dlg.h"

@@ -2,6 +2,7 @@
 
 #include "core/control_messages.h"
 #include "core/dbg_log.h"
+#include "core/global_state.h"
 #include "core/text_util.h"
 #include "platform/ui/translations.h"
 #include "shell/chat_rules.h"
@@ -38,7 +39,11 @@ void CDlgPrivateChat::append_line(const ChatLine& line) { append_chat_line(*conv
 
 void CDlgPrivateChat::send_line(const std::string& text, const ChatStyle& s)
 {
-    send_private_chat(partner_, text, s.red, s.green, s.blue, s.size, s.effects);
+    // The server passes the line to the partner only: the writer's side shows
+    // it here once it is sent, so both sides (and Save) hold the whole talk.
+    if (send_private_chat(partner_, text, s.red, s.green, s.blue, s.size, s.effects) != 0)
+        return;
+    append_line(ChatLine { private_chat_shown_text(g_login_name.get(), text), s });
 }
 
 const QTextEdit* CDlgPrivateChat::saved_edit() const { return conversation_edit_; }
@@ -71,6 +76,7 @@ int private_chat_from_server(const char* body, intptr_t length)
         dbg_log("something goes wrong in CMainFrame::OnMyMsgPrivateChatFromServer\n");
         return -1;
     }
+    line->line.text = private_chat_shown_text(line->partner, line->line.text);
     dialog->append_line(line->line);
     return 0;
 }

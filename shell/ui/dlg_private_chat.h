@@ -1,7 +1,8 @@
 #pragma once
 // "Private chat with %s" (dialog 155): one conversation with one member, typed
-// in field 1045 and shown in the rich-text control 1002. A line typed here
-// shows only when the partner's client answers. Hidden by Close, the dialog
+// in field 1045 and shown in the rich-text control 1002, each line as
+// "writer: text": the partner's as the server passes them on, one's own
+// once sent. Hidden by Close, the dialog
 // keeps its slot among the 20 private chats, so the next line from or to the
 // partner shows the same conversation; it is destroyed at the program's end.
 

@@ -3,6 +3,7 @@
 #include "core/dbg_log.h"
 #include "platform/ui/translations.h"
 #include "shell/ui/left_form_tab.h"
+#include "shell/ui/members_page.h"
 
 #include <QPainter>
 
@@ -53,9 +54,11 @@ CLeftForm::CLeftForm(QWidget* parent) : CMyFormView(129, parent)
     tab_->insert_item(left_tab_files, tr_ui("File Share"));
     tab_->insert_item(left_tab_pictures, tr_ui("Video"));
     tab_->create_pages();
-    // Narrower, the last tab would hide behind the scroll arrows: the panel
-    // is at least as wide as the three tabs in the user's language.
-    setMinimumWidth(tab_->sizeHint().width() + 2 * tab_margin_px);
+    // Narrower, the last tab would hide behind the scroll arrows, or the
+    // members page would cut its list or hide buttons: the panel is at least
+    // as wide as the three tabs and as that page needs, in the user's language.
+    const int members_px = tab_->members_page() ? tab_->members_page()->needed_width_px() + left_tab_page_inset_px : 0;
+    setMinimumWidth(std::max(tab_->sizeHint().width(), members_px) + 2 * tab_margin_px);
     g_left_form = this;
 }
 

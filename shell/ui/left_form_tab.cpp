@@ -53,8 +53,8 @@ void CLeftFormTab::place_pages()
     const int top = std::max(25, display_rect().top());
     const int w = width();
     const int h = height();
-    members_->setGeometry(12, top, std::max(0, w - 25), std::max(0, h - top - 7));
-    files_->setGeometry(12, top, std::max(0, w - 25), std::max(0, h - top - 7));
+    members_->setGeometry(12, top, std::max(0, w - left_tab_page_inset_px), std::max(0, h - top - 7));
+    files_->setGeometry(12, top, std::max(0, w - left_tab_page_inset_px), std::max(0, h - top - 7));
     pictures_->setGeometry(2, top, std::max(0, w - 6), std::max(0, h - top - 4));
 }
 

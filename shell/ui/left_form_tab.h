@@ -21,6 +21,9 @@ struct LeftTabChoice {
 };
 LeftTabChoice left_tab_choice(int shown, int selected, bool presenter, bool push_mode);
 
+// The members and files pages are this much narrower than the tab control.
+inline constexpr int left_tab_page_inset_px = 25;
+
 class CLeftFormTab : public CMyTabCtrl, public WindowTarget {
     Q_OBJECT
 public:

@@ -6,8 +6,10 @@
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/meeting_record.h"
+#include "core/member_questions.h"
 #include "core/message_box.h"
 #include "core/messages.h"
+#include "core/session_end.h"
 #include "core/settings.h"
 #include "shell/help_page.h"
 #include "core/text_util.h"
@@ -16,7 +18,11 @@
 #include "core/wire_builders.h"
 #include "media/ui/dlg_show_me.h"
 #include "media/ui/dlg_video_snap.h"
+#include "media/ui/video_view.h"
+#include "media/video_windows.h"
+#include "platform/sys/clock.h"
 #include "whiteboard/ui/board_pictures.h"
+#include "media/sound_effects.h"
 #include "media/voice_state.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/translations.h"
@@ -51,6 +57,7 @@
 #include "shell/ui/connect_server_dlg.h"
 #include "shell/ui/meeting_room_dlg.h"
 #include "shell/ui/rest_room_dlg.h"
+#include "shell/members_roster.h"
 #include "shell/ui/session_commands.h"
 #include "shell/ui/user_login_dlg.h"
 #include "shell/ui/wnd_full_screen.h"
@@ -148,6 +155,17 @@ CMainFrame::CMainFrame(QWidget* parent) : CMyFrameWnd(parent)
     video_snap_paste_target() = [](const std::string& path) {
         return board_paste_bitmap_file(g_current_board.load(), path, g_board_paste_x, g_board_paste_y);
     };
+    meeting_clock_timer_ = new QTimer(this);
+    meeting_clock_timer_->setInterval(MeetingClock::tick_ms);
+    connect(meeting_clock_timer_, &QTimer::timeout, this, &CMainFrame::show_meeting_clock);
+    // The camera and the windows of other members' video belong to the room.
+    add_session_end_step("camera", [](SessionEndScope) { show_me_cancel(); }, SessionEndThread::window);
+    add_session_end_step("video windows", [](SessionEndScope) {
+        if (g_video_view)
+            g_video_view->video_windows_clear_all();
+        else
+            video_windows_clear_all();
+    }, SessionEndThread::window);
     // The whiteboard's menu offers the frame's commands as the frame would take them now.
     board_frame_command_look() = [this](int id) {
         commands_->refresh();
@@ -159,6 +177,8 @@ CMainFrame::CMainFrame(QWidget* parent) : CMyFrameWnd(parent)
 
 CMainFrame::~CMainFrame()
 {
+    remove_session_end_step("camera");
+    remove_session_end_step("video windows");
     board_paste_video_opener() = nullptr;
     video_snap_paste_target() = nullptr;
     board_frame_command_look() = nullptr;
@@ -295,7 +315,8 @@ void CMainFrame::create_status_bar()
     status_bar_->setObjectName("status_bar");
     status_bar_->set_indicators(2);
     status_bar_->set_pane_width(1, meeting_clock_width_px);
-    status_bar_->set_pane_text(1, QString::fromStdString(::meeting_clock_text(tr_text("Meeting Started"), 0)));
+    // Empty until a meeting runs.
+    status_bar_->set_pane_text(1, QString());
     setStatusBar(status_bar_);
 }
 
@@ -432,6 +453,7 @@ void CMainFrame::install_handlers()
     };
     install_co_browser_window();
     main_frame_hooks().open_shared_browser = open_shared_browser;
+    main_frame_hooks().play_sound = [](const std::string& path) { play_sound_file(path); };
     for (const FrameCommand& c : frame_commands()) {
         if (c.tool_code >= 0)
             r.set_handler(c.id, [this, code = c.tool_code] { OnBoardTool(code); });
@@ -601,6 +623,7 @@ intptr_t CMainFrame::handle_window_message(uint32_t msg, uintptr_t wparam, intpt
             session_->OnMyMsgConnected(body, lparam);
         break;
     case WM_MY_MSG_MEETING_TIME: OnMyMsgMeetingTime(static_cast<int32_t>(wparam)); break;
+    case WM_MY_MSG_SESSION_ENDED: OnMyMsgSessionEnded(static_cast<int>(wparam)); break;
     case WM_MY_MSG_PRIVATE_CHAT_FROM_SERVER:
         if (body_usable(msg, body, lparam, window_message_body_limit))
             OnMyMsgPrivateChatFromServer(body, lparam);
@@ -673,9 +696,30 @@ void CMainFrame::OnMyMsgTalkStarted()
 
 void CMainFrame::OnMyMsgTalkStopped() { show_event_printf("Talking stopped."); }
 
+void CMainFrame::show_meeting_clock()
+{
+    if (!g_meeting_started)
+        meeting_clock_.stop();
+    if (!meeting_clock_.running())
+        meeting_clock_timer_->stop();
+    status_bar_->set_pane_text(
+        1, QString::fromStdString(meeting_clock_.text(tr_text("Meeting Started"), g_meeting_started != 0, platform::tick_count())));
+}
+
+void CMainFrame::OnMyMsgSessionEnded(int scope)
+{
+    run_session_end_window_steps(scope == static_cast<int>(SessionEndScope::room) ? SessionEndScope::room
+                                                                                   : SessionEndScope::session);
+    show_meeting_clock();
+    // The members page's role buttons ("Giveup Chairman") follow the cleared flags.
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_REPAINT);
+}
+
 void CMainFrame::OnMyMsgMeetingTime(int64_t elapsed_s)
 {
-    status_bar_->set_pane_text(1, QString::fromStdString(::meeting_clock_text(tr_text("Meeting Started"), elapsed_s)));
+    meeting_clock_.report(elapsed_s, platform::tick_count());
+    meeting_clock_timer_->start();
+    show_meeting_clock();
     if (!g_dlg_show_me || !g_dlg_show_me->is_shown())
         open_show_me();
 }
@@ -690,7 +734,10 @@ void CMainFrame::OnMyMsgPrivateChatFromServer(const char* body, intptr_t len)
 void CMainFrame::OnMyMsgShareDesktopApproved()
 {
     delete_desk_tile_files();
-    show_event_printf("Share desktop approved.");
+    // The window goes down while the desktop is shared: the user is told why
+    // it went and that it comes back.
+    show_event_printf("Share desktop approved.\nThe main window is minimised while your desktop is shared; it comes back "
+                      "when the share ends.");
     show_me_cancel();
     if (main_frame_hooks().start_desktop_share)
         main_frame_hooks().start_desktop_share();
@@ -876,7 +923,10 @@ void CMainFrame::OnMyMsgMemberNotice(uint32_t msg, const char* name_body)
             main_frame_hooks().play_sound(folder + "sound/knock_door.wav");
         break;
     }
-    case WM_MY_MSG_MEMBER_LEFT: show_event_printf("%s left conference.", name.c_str()); break;
+    case WM_MY_MSG_MEMBER_LEFT:
+        show_event_printf("%s left conference.", name.c_str());
+        close_videos_of_leaving_member(customer_id_of_member(name));
+        break;
     case WM_MY_MSG_TALKER_CHANGED: show_event_printf("%s becomes the talking person.", name.c_str()); break;
     case WM_MY_MSG_TALKER_GAVE_UP: show_event_printf("%s giveup talking.", name.c_str()); break;
     default: break;
@@ -893,9 +943,17 @@ void CMainFrame::OnMyMsgFreeLanceMode()
     show_event_printf("Changed to Free Lance Mode, please click \"Take over microphone\" button to talk.");
 }
 
-void CMainFrame::OnMyMsgBecomePresenter() { show_event_printf("%s become presenter.", name_of(g_new_presenter_name.get().c_str()).c_str()); }
+void CMainFrame::OnMyMsgBecomePresenter()
+{
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_REPAINT);
+    show_event_printf("%s become presenter.", name_of(g_new_presenter_name.get().c_str()).c_str());
+}
 
-void CMainFrame::OnMyMsgBecomeChairman() { show_event_printf("%s become chairman.", name_of(g_new_chairman_name.get().c_str()).c_str()); }
+void CMainFrame::OnMyMsgBecomeChairman()
+{
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_REPAINT);
+    show_event_printf("%s become chairman.", name_of(g_new_chairman_name.get().c_str()).c_str());
+}
 
 void CMainFrame::OnMyMsgPresenterApply(int applicant)
 {
@@ -903,6 +961,9 @@ void CMainFrame::OnMyMsgPresenterApply(int applicant)
     show_event_printf("%s apply for presenter.", name.c_str());
     // Only the chairman is asked; the server sends the application to no one else.
     if (g_is_chairman != 1)
+        return;
+    OpenMemberQuestion question(MemberQuestion::presenter_application, applicant);
+    if (!question)
         return;
     int answer = message_box_printf_yes_no("%s apply for presenter.\nDo you want to approve it", name.c_str());
     send_cmd_to_user(answer == IDYES ? MSG_PRESENTER_ACCEPT : MSG_PRESENTER_DENIED, applicant);
@@ -1014,6 +1075,10 @@ void CMainFrame::open_show_me()
         new CDlgShowMe(this);
     g_dlg_show_me->show();
     g_dlg_show_me->raise();
+    // A question being asked stays answerable: it goes back over "Me" where
+    // the two overlap.
+    if (QWidget* question = QApplication::activeModalWidget(); question && question != g_dlg_show_me)
+        question->raise();
 }
 
 void CMainFrame::OnShowVideo()

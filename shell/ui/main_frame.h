@@ -11,6 +11,7 @@
 #include "skin/ui/my_frame_wnd.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -215,6 +216,9 @@ private:
     void set_band_shown(int band_index, bool shown);
     void save_splitter_sizes();
     void open_show_me();
+    // The clock pane: the meeting's time while it runs, else empty.
+    void show_meeting_clock();
+    void OnMyMsgSessionEnded(int scope);
     bool body_usable(uint32_t msg, const void* body, intptr_t len, intptr_t limit);
     // The text box Edit > Copy and Paste act on: the focused one, or while a
     // menu is open the one focused before it; at most one is set.
@@ -228,6 +232,8 @@ private:
 
     CommandRegistry* commands_ = nullptr;
     SessionCommands* session_ = nullptr;
+    MeetingClock meeting_clock_;
+    QTimer* meeting_clock_timer_ = nullptr;
     CMySplitterWnd* splitter_ = nullptr;
     CLeftForm* left_form_ = nullptr;
     CBrenmoView* brenmo_view_ = nullptr;

@@ -3,6 +3,8 @@
 #include "core/control_messages.h"
 #include "core/dbg_log.h"
 #include "core/global_state.h"
+#include "core/member_questions.h"
+#include "core/session_end.h"
 #include "core/message_box.h"
 #include "core/messages.h"
 #include "core/text_util.h"
@@ -33,6 +35,7 @@
 #include "whiteboard/board_model.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QMenu>
@@ -81,6 +84,11 @@ CLeftFormMembers::CLeftFormMembers(QWidget* parent) : Cgood_dlg_no_upper(131, pa
     room_label_ = new CMyStatic(1025, tr_ui("meeting room"), this);
     list_ = new CMyListCtrlOwnerDraw(1026, this);
     insert_roster_columns(*list_);
+    // The member's name and the raised hand are read at a glance: their
+    // headings never cut, in either language.
+    for (int column : { 0, 1 })
+        list_->setColumnWidth(column, std::max(list_->columnWidth(column),
+            list_->header()->fontMetrics().horizontalAdvance(list_->model()->headerData(column, Qt::Horizontal).toString()) + 16));
     list_->set_image_list(roster_image_list());
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this,
@@ -230,6 +238,7 @@ void CLeftFormMembers::refresh_buttons()
     button(id_private_voice)->setText(tr_ui(b.voice_text));
     button(id_request_chairman)->setText(tr_ui(b.chairman_text));
     button(id_request_presenter)->setText(tr_ui(b.presenter_text));
+    setMinimumWidth(needed_width_px());
     // The frame's invitation command stands disabled until its dialog exists.
     CMainFrame* frame = main_frame();
     button(id_invite)->setEnabled(frame && frame->commands().has_handler(cmd::invite_url));
@@ -530,8 +539,9 @@ void CLeftFormMembers::OnMyMsgMemberListFirst(const char* record, intptr_t flags
     // A room entered without the meeting-room dialog (the launcher, Reconnect)
     // is first heard of here. Only the label is redone: every join in the room
     // brings a first record, and repainting the whole page for each made a
-    // burst of joins slow.
+    // burst of joins slow. The buttons follow the room now entered.
     show_room_label();
+    refresh_buttons();
 }
 
 void CLeftFormMembers::OnMyMsgMemberListAdd(const char* record, intptr_t flags) { add_member(record, flags); }
@@ -558,14 +568,10 @@ void CLeftFormMembers::OnMyMsgKickedOut()
 
 void CLeftFormMembers::OnMyMsgLeaveRoomOk()
 {
-    if (g_talk_active == 1)
-        send_talk_stop();
-    for (AtomicInt* flag : { &g_is_chairman, &g_is_presenter, &g_talk_allowed, &g_hand_raised })
-        flag->store(0);
+    // Talk, shares, the camera, roles and hands end with the stay.
+    end_room_stay();
     g_push_mode = 1;
-    g_room_number = -1;
     end_private_voice();
-    g_current_room_name.clear();
     post_window_message(WindowSlot::main_frame, WM_MY_MSG_ROOM_CAPTION);
     // The members of a room left behind are no longer shown.
     empty_list();
@@ -599,6 +605,9 @@ void CLeftFormMembers::OnMyMsgPrivateVoiceRequest(int requester_id)
     if (row < 0)
         return;
     std::string name = cut_copy(roster_.rows()[static_cast<size_t>(row)].name, 127);
+    OpenMemberQuestion question(MemberQuestion::private_voice, requester_id);
+    if (!question)
+        return;
     if (message_box_printf_yes_no(tr_text(private_voice_request_question).c_str(), name.c_str()) != IDYES)
         return;
     roster_.begin_private_voice(requester_id);
@@ -684,15 +693,41 @@ void CLeftFormMembers::resizeEvent(QResizeEvent* event)
     place_buttons();
 }
 
+namespace {
+
+constexpr int buttons_margin_px = 4, buttons_gap_px = 4, buttons_row_gap_px = 3, buttons_max_columns = 4;
+// Two columns keep the sixteen buttons in sight below the list on a screen
+// of 800 lines; one column would need more than the page's height.
+constexpr int buttons_min_columns = 2;
+
+} // namespace
+
+int CLeftFormMembers::button_cell_px() const
+{
+    int cell_px = 0;
+    for (const auto& [id, b] : buttons_)
+        cell_px = std::max(cell_px, b->sizeHint().width() + 8);
+    return cell_px;
+}
+
+int CLeftFormMembers::needed_width_px() const
+{
+    // The buttons in two columns, and the list's Name and Raise Hand columns whole.
+    const int buttons_px = 2 * buttons_margin_px + buttons_min_columns * button_cell_px()
+        + (buttons_min_columns - 1) * buttons_gap_px;
+    const int list_px = list_->header()->sectionSize(0) + list_->header()->sectionSize(1) + 2 * list_->frameWidth();
+    return std::max(buttons_px, list_px);
+}
+
 void CLeftFormMembers::place_buttons()
 {
     // Columns as wide as the widest text; as many as the page's width holds.
-    constexpr int margin_px = 4, gap_px = 4, row_gap_px = 3, max_columns = 4;
-    int cell_px = 0, height_px = 0;
-    for (const auto& [id, b] : buttons_) {
-        cell_px = std::max(cell_px, b->sizeHint().width() + 8);
+    constexpr int margin_px = buttons_margin_px, gap_px = buttons_gap_px, row_gap_px = buttons_row_gap_px,
+                  max_columns = buttons_max_columns;
+    const int cell_px = button_cell_px();
+    int height_px = 0;
+    for (const auto& [id, b] : buttons_)
         height_px = std::max(height_px, b->sizeHint().height());
-    }
     const int count = static_cast<int>(std::size(button_defs));
     auto columns_for = [&](int width_px) {
         return std::clamp((width_px - 2 * margin_px + gap_px) / (cell_px + gap_px), 1, max_columns);

@@ -87,6 +87,10 @@ public:
     CMyStatic* room_label() const { return room_label_; }
     // The row the actions act on: the first selected one, -1 when none.
     int selected_row() const;
+    // The width the page needs: its buttons in two columns (all in sight at
+    // 800 lines) and the list's first two columns whole, in the user's language.
+    int needed_width_px() const;
+    QScrollArea* buttons_scroll() const { return buttons_scroll_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,6 +106,7 @@ private:
     void repaint_views();
     void repaint_list();
     void place_buttons();
+    int button_cell_px() const;
     void show_room_label();
     MembersSession session() const;
     // Refusal check: true when the action may go on, else its box was shown.

@@ -186,9 +186,11 @@ void SessionCommands::OnMyMsgLoginFailed()
 
 void SessionCommands::OnMyMsgNotLoggedIn()
 {
-    set_title_printf("%s", tr_text("You are not logged in.").c_str());
-    after_not_logged_in();
+    const bool logged_out = after_not_logged_in();
     post_window_message(WindowSlot::members_page, WM_MY_MSG_REPAINT);
+    if (!logged_out)
+        return;
+    set_title_printf("%s", tr_text("You are not logged in.").c_str());
     show_text_box("Logout success.");
 }
 

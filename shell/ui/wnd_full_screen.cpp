@@ -235,6 +235,8 @@ void CWndFullScreen::leave()
         board_view_->board_views_refresh();
     }
     hide();
+    // "Me" belongs to the main window again.
+    show_me_bring_to_top(nullptr);
     if (g_is_presenter == 1 && g_push_mode == 1)
         send_cmd_to_all(MSG_FULL_SCREEN_VIEW_OFF);
     record_ui_event_simple(record_ui_full_screen_off);
@@ -605,7 +607,7 @@ void show_full_screen_view(CMainFrame* frame)
         right->share_view()->horizontalScrollBar()->setValue(0);
         right->share_view()->verticalScrollBar()->setValue(0);
     }
-    show_me_bring_to_top();
+    show_me_bring_to_top(g_full_screen);
     if (g_is_presenter == 1 && g_push_mode == 1)
         send_cmd_to_all(MSG_FULL_SCREEN_VIEW);
     record_ui_event_simple(record_ui_full_screen_on);

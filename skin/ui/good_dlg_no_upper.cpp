@@ -5,6 +5,7 @@
 #include "platform/ui/frameless_window.h"
 #include "skin/ui/skinned_caption.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 
 Cgood_dlg_no_upper::Cgood_dlg_no_upper(int template_id, QWidget* parent)
@@ -21,6 +22,17 @@ bool Cgood_dlg_no_upper::OnInitDialog()
 void Cgood_dlg_no_upper::OnCancel() { done(IDCANCEL); }
 
 void Cgood_dlg_no_upper::OnOK() { done(IDOK); }
+
+void Cgood_dlg_no_upper::keyPressEvent(QKeyEvent* event)
+{
+    // Embedded as a page of another window there is no dialog to end: Escape
+    // would only hide the page and leave a blank where it stood.
+    if (!isWindow() && event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void Cgood_dlg_no_upper::showEvent(QShowEvent* event)
 {

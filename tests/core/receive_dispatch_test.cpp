@@ -187,10 +187,17 @@ TEST_F(ReceiveDispatch, BuiltInCasesPostAndSetFlags)
     EXPECT_EQ(g_word_sharer.get(), std::string(127, 'w'));
     EXPECT_EQ(windows.of(WindowSlot::files_page).back().msg, WM_MY_MSG_WORD_SHARED);
 
-    dispatch_main(MSG_PRESENTER_SET);
-    EXPECT_EQ(g_is_presenter, 1);
-    dispatch_main(MSG_PRESENTER_CLEAR);
-    EXPECT_EQ(g_is_presenter, 0);
+    // The role's flag, and the members page's buttons and the frame's checks told.
+    for (auto [number, presenter] : { std::pair { MSG_PRESENTER_SET, 1 }, std::pair { MSG_PRESENTER_CLEAR, 0 } }) {
+        const size_t page_before = windows.of(WindowSlot::members_page).size();
+        const size_t frame_before = windows.of(WindowSlot::main_frame).size();
+        dispatch_main(number);
+        EXPECT_EQ(g_is_presenter, presenter) << number;
+        ASSERT_EQ(windows.of(WindowSlot::members_page).size(), page_before + 1) << number;
+        EXPECT_EQ(windows.of(WindowSlot::members_page).back().msg, WM_MY_MSG_REPAINT) << number;
+        ASSERT_EQ(windows.of(WindowSlot::main_frame).size(), frame_before + 1) << number;
+        EXPECT_EQ(windows.of(WindowSlot::main_frame).back().msg, WM_MY_MSG_REPAINT) << number;
+    }
 }
 
 TEST_F(ReceiveDispatch, ResetKeepsOnlyTheBuiltInCases)
@@ -229,7 +236,7 @@ TEST_F(ReceiveDispatch, SharingHandlersPassDataToTheirWindows)
         { MSG_REMOTE_DESK_LBUTTON_DBLCLK, "  11:  12", WindowSlot::share_view, WM_MY_MSG_REMOTE_DESK_LBUTTON_DBLCLK, 11, 12 },
         { MSG_REMOTE_DESK_KEY, "        65:    196609", WindowSlot::share_view, WM_MY_MSG_POST_KEY_DOWN_8038, 65, 196609 },
         { MSG_APP_CONTROL_REFUSED, "", WindowSlot::share_view, WM_MY_MSG_REMOTE_CONTROL_DENIED, 0, 0 },
-        { MSG_DESK_CONTROL_REFUSED, "", WindowSlot::share_desktop_view, WM_MY_MSG_REMOTE_CONTROL_DENIED_8034, 0, 0 },
+        { MSG_DESK_CONTROL_REFUSED, "", WindowSlot::share_view, WM_MY_MSG_REMOTE_CONTROL_DENIED_8034, 0, 0 },
         { MSG_SHARE_DESK_ENDED, "", WindowSlot::main_frame, WM_MY_MSG_SHARE_DESK_ENDED, 0, 0 },
         { MSG_SHARE_DESK_ALLOWED, "", WindowSlot::main_frame, WM_MY_MSG_SHARE_DESKTOP_APPROVED, 0, 0 },
         { MSG_SHARE_DESK_REFUSED, "", WindowSlot::main_frame, WM_MY_MSG_SHARE_DESKTOP_DENIED, 0, 0 },
@@ -270,9 +277,10 @@ TEST_F(ReceiveDispatch, SharingHandlersKeepFlagsAndTexts)
     EXPECT_EQ(windows.of(WindowSlot::main_frame).back().msg, WM_MY_MSG_SHARE_APP_ENDED);
     dispatch_main(MSG_DESK_CONTROL_ALLOWED);
     EXPECT_EQ(g_remote_controlling, 1);
-    EXPECT_EQ(windows.of(WindowSlot::share_desktop_view).back().msg, WM_MY_MSG_REMOTE_CONTROL_ALLOWED_8033);
+    EXPECT_EQ(windows.of(WindowSlot::share_view).back().msg, WM_MY_MSG_REMOTE_CONTROL_ALLOWED_8033)
+        << "the share view tells of a desktop's control too";
     dispatch_main(MSG_SHARE_DESK_ENDED);
-    EXPECT_EQ(g_remote_controlling, 1) << "only 210 clears the flag";
+    EXPECT_EQ(g_remote_controlling, 0) << "the end of a desktop share ends its control as an application's does";
 
     dispatch_main(MSG_SHARE_APP_REFUSED, "already shared");
     EXPECT_EQ(windows.of(WindowSlot::choose_app).back().body, "already shared");
@@ -283,9 +291,11 @@ TEST_F(ReceiveDispatch, SharingHandlersKeepFlagsAndTexts)
     dispatch_main(MSG_EXCEL_SHARED, "eve");
     EXPECT_EQ(g_excel_sharer.get(), "eve");
     EXPECT_EQ(windows.of(WindowSlot::files_page).back().msg, WM_MY_MSG_EXCEL_SHARED);
-    dispatch_main(MSG_CLIPBOARD_OFFER, "notes.nclp.z");
+    dispatch_main(MSG_CLIPBOARD_OFFER, "notes.nclp.z", 1004);
     EXPECT_EQ(g_clipboard_file_name.get(), "notes.nclp.z");
     EXPECT_EQ(windows.of(WindowSlot::files_page).back().msg, WM_MY_MSG_CLIPBOARD_OFFERED);
+    // The offering member, so that it is asked about once at a time.
+    EXPECT_EQ(windows.of(WindowSlot::files_page).back().wparam, 1004u);
 
     for (int number : { MSG_NET_SPEED_673, MSG_NET_SPEED_674, MSG_NET_SPEED_RESULT })
         EXPECT_TRUE(dispatch_on(ReceiveConnection::file, number)) << number;

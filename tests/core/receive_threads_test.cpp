@@ -392,6 +392,10 @@ TEST_F(ScriptedServer, AutoLoginSendsLoginAndJoinOnce)
     EXPECT_EQ(join.number, MSG_ROOM_JOIN);
     EXPECT_EQ(join_body, "room one:pw");
     EXPECT_EQ(g_auto_login, 0);
+    // Pending once the sends have returned.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while ((g_login_pending != 1 || g_join_pending != 1) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
     EXPECT_EQ(g_login_pending, 1);
     EXPECT_EQ(g_join_pending, 1);
 }
@@ -410,6 +414,10 @@ TEST_F(ScriptedServer, AutoLoginWithoutAnAccessCodeStillLogsIn)
     auto [login, login_body] = read_message();
     EXPECT_EQ(login.number, MSG_LOGIN);
     EXPECT_EQ(login_body, "anna:");
+    // Pending once the send has returned.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (g_login_pending != 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
     EXPECT_EQ(g_login_pending, 1);
     // No room stored: no join.
     EXPECT_TRUE(nothing_more());

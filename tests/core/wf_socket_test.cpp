@@ -120,6 +120,25 @@ TEST_F(WfSocketTest, SendScramblesTheBodyOnceAndLeavesTheHead)
     EXPECT_EQ(read_bytes(peer_, 20 + raw.size()), format_wire_head({ 0, 0, 1000, 0 }) + raw);
 }
 
+TEST_F(WfSocketTest, AConnectionAwaitingItsIdentificationCarriesNothingElseFirst)
+{
+    sock_.await_identification();
+    connect_to_listener();
+    std::string early = format_wire_head({ 0, 0, 760, 0 });
+    EXPECT_EQ(sock_.my_send_fixed_len(early.data(), 20), -1);
+    EXPECT_TRUE(sock_.awaiting_identification());
+    std::string hello = format_wire_head({ 0, 0, 82, 6 }) + "  1000";
+    const std::string hello_copy = hello;
+    EXPECT_EQ(sock_.send_identification(hello.data(), static_cast<int>(hello.size())), static_cast<int>(hello.size()));
+    EXPECT_FALSE(sock_.awaiting_identification());
+    EXPECT_EQ(sock_.my_send_fixed_len(early.data(), 20), 20);
+    // The identification is the first thing on the wire.
+    std::string got = read_bytes(peer_, hello_copy.size() + 20);
+    ASSERT_EQ(got.size(), hello_copy.size() + 20);
+    EXPECT_EQ(got.substr(0, 20), hello_copy.substr(0, 20));
+    EXPECT_EQ(got.substr(hello_copy.size()), format_wire_head({ 0, 0, 760, 0 }));
+}
+
 TEST_F(WfSocketTest, LengthsOfZeroOrLessAreProgrammingFaults)
 {
     connect_to_listener();

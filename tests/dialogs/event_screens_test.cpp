@@ -1,5 +1,7 @@
-// Pictures of five stacked notices and the event history as an X server
-// shows them, in both languages, for people to look at.
+// Five stacked notices and the event history as an X server shows them: on
+// a bare server and under openbox (the "openbox:" entries), where the notices
+// keep their corner while they rise and shrink; and their pictures, in both
+// languages, for people to look at.
 
 #include "core/settings.h"
 #include "dialogs/event_notice.h"
@@ -8,6 +10,7 @@
 #include "dialogs/ui/event_notices.h"
 #include "platform/ui/translations.h"
 #include "platform/ui/window_bridge.h"
+#include "platform/x11/x11_windows.h"
 #include "skin/skin_table.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_main.h"
@@ -15,12 +18,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
 namespace {
-
 
 void pump(int ms)
 {
@@ -28,6 +31,34 @@ void pump(int ms)
     t.start();
     while (t.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool pump_until(const std::function<bool()>& done, int wait_ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (done())
+            return true;
+        if (t.elapsed() >= wait_ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// Where the X server shows the window.
+QRect x_rect(QWidget* w)
+{
+    platform::ScreenRect r;
+    if (!platform::x11_window_rect(w->winId(), r))
+        return {};
+    return QRect(r.left, r.top, r.width, r.height);
+}
+
+// Pictures under openbox get names of their own.
+QString shot_name(const char* what, const char* language, int scheme)
+{
+    return QString("%1%2_%3_scheme_%4.png").arg(what, under_window_manager() ? "_openbox" : "", language).arg(scheme);
 }
 
 void shoot_scheme(const char* language, int scheme)
@@ -40,7 +71,8 @@ void shoot_scheme(const char* language, int scheme)
     install_event_notices();
     show_event_printf("%s joined conference.", "Ann Baker");
     show_event_printf("%s raised hand.", "Bob");
-    show_event_printf("Chairman request approved.");
+    show_event_printf("Share desktop approved.\nThe main window is minimised while your desktop is shared; it comes back "
+                      "when the share ends.");
     show_event_printf("Changed to Free Lance Mode, please click \"Take over microphone\" button to talk.");
     show_event_printf("%s becomes the talking person.", "Chen Wei");
     show_event_history();
@@ -51,7 +83,7 @@ void shoot_scheme(const char* language, int scheme)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, screen.width(), screen.height());
     ASSERT_FALSE(shot.isNull());
-    QString file = QString("%1/event_notices_%2_scheme_%3.png").arg(dir, language).arg(scheme);
+    QString file = dir + "/" + shot_name("event_notices", language, scheme);
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
     remove_event_notices();
     pump(50);
@@ -68,10 +100,79 @@ void shoot(const char* language)
 
 class EventScreens : public ::testing::Test {
 protected:
+    void TearDown() override
+    {
+        remove_event_notices();
+        pump(50);
+        g_skin_not_show_animation = 0;
+        platform::x11_close_display();
+    }
     TempHome home;
 };
 
 } // namespace
+
+// Each notice keeps the bottom-right corner it was placed at through its
+// whole life, where the X server shows it: also when the window's position
+// is reported elsewhere for a moment (a window manager's configure event may
+// say (0, 0) while it settles the window).
+TEST_F(EventScreens, NoticesKeepTheirCornerWhileTheyRiseStandAndShrink)
+{
+    ASSERT_TRUE(g_xvfb && g_xvfb->running());
+    g_skin_not_show_animation = 0;
+    g_event_position_counter = {};
+    install_event_notices();
+    // Each with the corner it was placed at: the work area's right edge, and
+    // its position's bottom.
+    std::vector<std::pair<QPointer<CDlgEvent>, QPoint>> notices;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int i = 0; i < event_position_count; ++i) {
+        CDlgEvent* n = pop_up_event("Notice " + std::to_string(i));
+        ASSERT_NE(n, nullptr);
+        n->stop_ticking();
+        const QPoint corner(n->x() + n->width(), n->y() + n->height());
+        EXPECT_EQ(corner, QPoint(area.x() + area.width(), area.y() + area.height() - n->position() * n->full_height()))
+            << "position " << n->position();
+        notices.emplace_back(n, corner);
+    }
+    auto where_it_belongs = [](CDlgEvent* n, QPoint corner) {
+        return QRect(corner.x() - n->width(), corner.y() - n->height(), n->width(), n->height());
+    };
+    int ticks = 0;
+    for (int checkpoint : { 0, 3, 6, 10, 60, 120, 140, 149 }) {
+        for (; ticks < checkpoint; ++ticks)
+            for (auto& [n, corner] : notices)
+                n->OnTimer();
+        if (checkpoint == 3) {
+            // Moved to the origin, and reported there; the next tick puts it back.
+            // A window manager still settling a new window may put it back
+            // first: then it is moved again.
+            for (auto& [n, corner] : notices) {
+                QElapsedTimer since_move;
+                since_move.start();
+                n->move(0, 0);
+                ASSERT_TRUE(pump_until([&] {
+                    const bool there = n->pos() == QPoint(0, 0) && x_rect(n).topLeft() == QPoint(0, 0);
+                    if (!there && since_move.elapsed() > 300) {
+                        n->move(1, 0);
+                        n->move(0, 0);
+                        since_move.restart();
+                    }
+                    return there;
+                }));
+            }
+            for (auto& [n, corner] : notices)
+                n->OnTimer();
+            ++ticks;
+        }
+        for (auto& [n, corner] : notices) {
+            ASSERT_FALSE(n.isNull());
+            ASSERT_TRUE(pump_until([&] { return x_rect(n) == where_it_belongs(n, corner); }))
+                << "tick " << ticks << " position " << n->position() << ": shown at " << x_rect(n).x() << ","
+                << x_rect(n).y() << " " << x_rect(n).width() << "x" << x_rect(n).height();
+        }
+    }
+}
 
 // Not compared: the pictures are for people to look at.
 TEST_F(EventScreens, English) { shoot("en"); }

@@ -68,14 +68,16 @@ protected:
     RecordingSender sender;
 };
 
-TEST_F(ShowMe, OpensTopMostWithListsPreviewAndFrameTimer)
+TEST_F(ShowMe, OpensAsAToolWindowWithListsPreviewAndFrameTimer)
 {
     use_camera("synthetic");
     CDlgShowMe dlg;
     EXPECT_EQ(g_dlg_show_me, &dlg);
     dlg.show();
     EXPECT_TRUE(dlg.is_shown());
-    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Above its main window only, not above every window.
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(dlg.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_FALSE(dlg.isModal());
     EXPECT_EQ(dlg.windowTitle(), "Me");
 

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/sound_levels.h"
 #include "media/record_sound.h"
+#include "media/sound_device_trouble.h"
 #include "media/sound_queue.h"
 #include "media/voice_audio.h"
 #include "media/voice_codec.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -334,12 +336,14 @@ TEST_F(SoundQueue, LpcTalkDecodesThePacketAndAppendsTheRest)
     EXPECT_EQ(data[101], 128 - 0x40);
 }
 
-// The real ALSA backend with a device that does not exist: talk start
-// tells the user, with ALSA's own text, and nothing else breaks.
-TEST(TalkStart, MissingSoundDeviceShowsTheDevicesErrorText)
+// The real ALSA backend with a device that does not exist: each start
+// tells the user once, in the program's words with ALSA's own reason, and
+// every device's failure goes to the log; nothing else breaks.
+TEST(TalkStart, MissingSoundDeviceIsToldOncePerStart)
 {
     TempHome home;
     ScriptedMessageBoxes boxes;
+    LogCapture log;
     std::string asoundrc_home = home.root() + "/alsa";
     std::filesystem::create_directories(asoundrc_home);
     std::ofstream(asoundrc_home + "/.asoundrc") << "pcm.!default { type hw card 63 }\n";
@@ -347,26 +351,81 @@ TEST(TalkStart, MissingSoundDeviceShowsTheDevicesErrorText)
     std::string home_before = saved_home ? saved_home : "";
     ::setenv("HOME", asoundrc_home.c_str(), 1);
     use_voice_audio_backend(platform::make_audio_backend("alsa"));
+
+    auto count_lines = [&](const char* prefix) {
+        int n = 0;
+        for (const std::string& line : log.lines())
+            n += line.rfind(prefix, 0) == 0 && line.size() > 12;
+        return n;
+    };
+    // Every device's failure is logged; waits for want of each kind.
+    auto wait_for_lines = [&](int in_want, int out_want) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((count_lines("WAVEIN:") < in_want || count_lines("WAVEOUT:") < out_want)
+               && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(count_lines("WAVEIN:"), in_want);
+        EXPECT_EQ(count_lines("WAVEOUT:"), out_want);
+    };
+    auto expect_boxes = [&](size_t want) {
+        std::vector<std::string> texts = boxes.texts();
+        ASSERT_EQ(texts.size(), want);
+        const std::string told = "The sound device could not be opened: ";
+        EXPECT_EQ(texts.back().rfind(told, 0), 0u) << texts.back();
+        EXPECT_GT(texts.back().size(), told.size()) << "with ALSA's reason";
+    };
+
     on_talk_start();
     EXPECT_EQ(g_talk_active, 1);
-    // The recorder and all eleven players tell of their device.
-    int in = 0, out = 0;
-    for (int i = 0; i < 300 && !(in == 1 && out == play_slot_count + 1); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        in = out = 0;
-        for (const std::string& t : boxes.texts()) {
-            in += t.rfind("WAVEIN:", 0) == 0 && t.size() > 10;
-            out += t.rfind("WAVEOUT:", 0) == 0 && t.size() > 10;
-        }
-    }
-    EXPECT_EQ(in, 1);
-    EXPECT_EQ(out, play_slot_count + 1);
+    // The recorder and all eleven players fail; the user hears of it once.
+    wait_for_lines(1, play_slot_count + 1);
+    expect_boxes(1);
     on_talk_stop();
     EXPECT_EQ(g_talk_active, 0);
+
+    // A new start is a new episode.
+    on_talk_start();
+    wait_for_lines(2, 2 * (play_slot_count + 1));
+    expect_boxes(2);
+    on_talk_stop();
+
+    // Playing a recording opens the four meeting players: one box again.
+    create_sound_play_threads();
+    wait_for_lines(2, 2 * (play_slot_count + 1) + meeting_player_count);
+    expect_boxes(3);
+    for (auto& p : g_meeting_play_sounds)
+        if (CMeetingPlaySound* player = p.load())
+            player->post_thread_message(WM_MY_PLAY_STOP);
+
     // Leave the process as it was: no player holds a device of this backend.
     use_voice_audio_backend(nullptr);
     if (saved_home)
         ::setenv("HOME", home_before.c_str(), 1);
     else
         ::unsetenv("HOME");
+}
+
+// Missing players are written down once per stretch, ten seconds in.
+TEST(SoundMaster, MissingPlayersAreLoggedOncePerStretch)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, bool>> turns;  // how many turns, missing or not
+        int lines;
+    };
+    const Case cases[] = {
+        { "less than ten seconds", { { 999, true } }, 0 },
+        { "ten seconds", { { 1000, true } }, 1 },
+        { "a minute", { { 6000, true } }, 1 },
+        { "two stretches", { { 2500, true }, { 1, false }, { 1000, true } }, 2 },
+        { "players in place", { { 5000, false } }, 0 },
+    };
+    for (const Case& c : cases) {
+        MissingPlayersNote note;
+        int lines = 0;
+        for (const auto& [turns, missing] : c.turns)
+            for (int i = 0; i < turns; ++i)
+                lines += note.note(missing) ? 1 : 0;
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
 }

@@ -1,5 +1,6 @@
 #include "media/video_send.h"
 
+#include "core/connections.h"
 #include "core/global_state.h"
 #include "core/message_box.h"
 #include "tests/support/temp_home.h"
@@ -215,3 +216,14 @@ TEST_F(VideoTicker, AFrameDroppedBeforeSendingIsNotWhatTheNextFramesReferTo)
 }
 
 } // namespace
+
+TEST_F(VideoTicker, ANewApplicationConnectionStartsWithAKeyFrame)
+{
+    for (int n = 0; n < 3; ++n)
+        ASSERT_EQ(ticker.tick(&camera), VideoTickResult::coded);
+    ++g_app_sock_identifications;
+    ASSERT_EQ(ticker.tick(&camera), VideoTickResult::coded);
+    ASSERT_EQ(ticker.tick(&camera), VideoTickResult::coded);
+    EXPECT_EQ(sender.kinds, (std::vector<int> { video_frame_kind_key, video_frame_kind_delta, video_frame_kind_delta,
+                                                video_frame_kind_key, video_frame_kind_delta }));
+}

@@ -311,6 +311,44 @@ TEST_F(VideoWindowsUi, SnapshotIsSavedAndReadsBackWithTheSamePixels)
     me.OnCancel();
 }
 
+TEST_F(VideoWindowsUi, SnapshotLeavesTheCameraOfAClosedMeDialogOff)
+{
+    setenv("TAMBLO_CAMERA", "synthetic", 1);
+    CDlgShowMe me;
+    me.show();
+    me.OnCancel();
+    ASSERT_EQ(me.camera(), nullptr);
+    CDlgVideoSnap* snap = video_snap_open(nullptr);
+    ASSERT_TRUE(pump_until([&] { return !snap->frame().empty(); }));
+    snap->OnCancel();
+    EXPECT_FALSE(me.isVisible());
+    EXPECT_EQ(me.camera(), nullptr);
+
+    // Shown when the snapshot opened, closed while it was open: still off.
+    me.show();
+    snap = video_snap_open(nullptr);
+    me.OnCancel();
+    snap->OnCancel();
+    EXPECT_FALSE(me.isVisible());
+    EXPECT_EQ(me.camera(), nullptr);
+}
+
+TEST_F(VideoWindowsUi, AMemberWhoLeavesIsClearedFromEveryWindow)
+{
+    video_windows_reset();
+    ASSERT_EQ(::video_window_assign(1000), 0);
+    ASSERT_EQ(::video_window_assign(1001), 1);
+    close_videos_of_leaving_member(1000);
+    EXPECT_EQ(video_wnd_user(0), -1);
+    EXPECT_EQ(video_wnd_user(video_page_first_index), -1);
+    EXPECT_EQ(video_wnd_user(1), 1001);
+    EXPECT_TRUE(video_windows_showing(1000).empty());
+    // Nobody's id: nothing changes.
+    close_videos_of_leaving_member(-1);
+    EXPECT_EQ(video_wnd_user(1), 1001);
+    video_windows_reset();
+}
+
 TEST_F(VideoWindowsUi, WhiteboardsPasteVideoOpensTheSnapshotWhichPastesIntoThePage)
 {
     setenv("TAMBLO_CAMERA", "synthetic", 1);

@@ -5,6 +5,7 @@
 #include "platform/x11/x11_windows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/x_painter.h"
+#include "tests/support/window_manager.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -94,31 +95,53 @@ TEST(X11Windows, WithoutAWindowManagerTheMappedTopLevelWindowsAreListed)
     platform::x11_close_display();
 }
 
+// A window that takes no focus is in front while no shown window lies over
+// it (a menu aside), or while the window it belongs to is active.
+TEST(X11Windows, AWindowThatTakesNoFocusIsInFrontWhileUncoveredOrItsOwnerIsActive)
+{
+    XvfbServer xvfb;
+    if (!xvfb.running())
+        GTEST_SKIP() << "Xvfb could not be started";
+    platform::x11_close_display();
+    XPainter painter;
+    unsigned long owner = painter.window("Owner", 500, 400, 100, 100, 0x112233);
+    unsigned long clock = painter.window("Clock", 20, 30, 200, 100, 0x445566, false);
+    ASSERT_NE(clock, 0u);
+    ASSERT_TRUE(painter.focus(owner));
+    ASSERT_TRUE(eventually([&] { return platform::x11_window_is_active(owner); }));
+    EXPECT_TRUE(platform::x11_window_takes_no_focus(clock));
+    EXPECT_FALSE(platform::x11_window_is_active(clock));
+    EXPECT_TRUE(platform::x11_window_is_in_front(clock)) << "the topmost window at its place";
+    EXPECT_TRUE(platform::x11_window_is_in_front(owner));
+
+    unsigned long menu = painter.menu(50, 50, 40, 40, 0xffffff);
+    ASSERT_NE(menu, 0u);
+    EXPECT_TRUE(platform::x11_window_is_in_front(clock)) << "a menu over it hides it only a moment";
+    unsigned long cover = painter.window("Cover", 150, 80, 200, 100, 0x778899);
+    ASSERT_NE(cover, 0u);
+    EXPECT_FALSE(platform::x11_window_is_in_front(clock));
+
+    // The clock as the owner's: in front while the owner is active, covered or not.
+    Display* display = XOpenDisplay(xvfb.display().c_str());
+    ASSERT_NE(display, nullptr);
+    XSetTransientForHint(display, clock, owner);
+    XSync(display, False);
+    EXPECT_TRUE(platform::x11_window_is_in_front(clock));
+    ASSERT_TRUE(painter.focus(cover));
+    ASSERT_TRUE(eventually([&] { return platform::x11_window_is_active(cover); }));
+    EXPECT_FALSE(platform::x11_window_is_in_front(clock));
+    XCloseDisplay(display);
+    platform::x11_close_display();
+}
+
 TEST(X11Windows, UnderAWindowManagerTheClientListFramesAndActiveWindowComeFromEwmh)
 {
     XvfbServer xvfb;
     if (!xvfb.running())
         GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess openbox({ "openbox", "--sm-disable" });
-    if (!openbox.started())
-        GTEST_SKIP() << "openbox could not be started";
     platform::x11_close_display();
-    Display* display = XOpenDisplay(xvfb.display().c_str());
-    ASSERT_NE(display, nullptr);
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    bool managed = eventually([&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data);
-        if (data)
-            XFree(data);
-        return count == 1;
-    });
-    XCloseDisplay(display);
-    if (!managed)
+    WindowManager openbox;
+    if (!openbox.running())
         GTEST_SKIP() << "openbox did not take the screen";
     XPainter painter;
     unsigned long gamma = painter.window("Gamma", 100, 100, 200, 150, 0x336699);

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/window_messages.h"
 #include "core/wire_builders.h"
+#include "platform/sys/clock.h"
 #include "tests/support/headless_peer.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_home.h"
@@ -314,23 +315,30 @@ TEST_F(ControlEndToEnd, MeetingWithRoomsMembersHandsRolesChatAndRemoval)
     EXPECT_TRUE(windows_.await(WindowSlot::main_frame, WM_MY_MSG_PRIVATE_CHAT_FROM_SERVER, nullptr, "bob:psst" + style_bytes()));
     send_private_chat("bob", "hi bob", 0x40, 0x40, 0xe0, 10, 0);
     EXPECT_TRUE(has(bob, MSG_PRIVATE_CHAT, "alice:hi bob" + style_bytes()));
+    // cy is in another room: the server says so, in a box.
     send_private_chat("cy", "across rooms");
+    for (int waited = 0; boxes_.texts().empty() && waited < 10000; waited += 5)
+        platform::sleep_ms(5);
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string> { "The member is not in the meeting room." });
+    boxes_.clear();
 
     // Removal: bob is put out of the room; alice hears he left.
     send_boost_member("bob");
     EXPECT_TRUE(bob.await_number(MSG_KICKED_OUT));
     EXPECT_TRUE(windows_.await(WindowSlot::main_frame, WM_MY_MSG_MEMBER_LEFT, nullptr, "bob"));
 
-    // Leaving, then the rest room: alice and bob are outside every room, cy is not.
+    // Leaving, then the rest room: alice and bob are outside every room, and
+    // cy in room Lobby, being logged in, hears the lobby too.
     send_leave_meeting_room();
     EXPECT_TRUE(windows_.await(WindowSlot::members_page, WM_MY_MSG_LEAVE_ROOM_OK));
     send_rest_room_chat("anyone here?\r\n");
     EXPECT_TRUE(windows_.await(WindowSlot::rest_room, WM_MY_MSG_REST_ROOM_CHAT, nullptr, "alice: anyone here?\r\n"));
     EXPECT_TRUE(has(bob, MSG_REST_ROOM_CHAT, "alice: anyone here?\r\n"));
+    EXPECT_TRUE(has(cy, MSG_REST_ROOM_CHAT, "alice: anyone here?\r\n"));
 
     // Nothing of room Board reached cy in room Lobby.
     for (int number : { MSG_CHAT_TEXT, MSG_HAND_RAISED, MSG_PRIVATE_CHAT, MSG_MEMBER_JOINED, MSG_MEETING_STARTED,
-                        MSG_BECOME_PRESENTER, MSG_REST_ROOM_CHAT })
+                        MSG_BECOME_PRESENTER })
         EXPECT_EQ(cy.count(number), 0u) << number;
 
     send_logout();

@@ -1,6 +1,7 @@
 #include "server/control_rooms.h"
 
 #include "core/messages.h"
+#include "core/refusal_texts.h"
 
 #include <cstdio>
 #include <fstream>
@@ -213,8 +214,11 @@ TEST_F(Rooms, RoomOperationsNeedARoomAndRolesNeedTheRole)
 {
     login(1, "ann");
     login(2, "ben");
+    // What a user asks out of every room is told; what a client sends by itself is not.
     for (int number : { MSG_MEMBER_LIST_REFRESH, MSG_ROOM_LEAVE, MSG_CHAT_TEXT, MSG_RAISE_HAND, MSG_MEETING_START })
         rooms.handle(1, 0, number, "x");
+    const Sent no_room { 1, 0, MSG_SERVER_REFUSAL, refusal_not_in_room };
+    EXPECT_EQ(out.take(1), (std::vector<Sent> { no_room, no_room, no_room, no_room }));
     EXPECT_TRUE(out.sent.empty());
     join(1, "Lobby");
     join(2, "Lobby");
@@ -227,6 +231,9 @@ TEST_F(Rooms, RoomOperationsNeedARoomAndRolesNeedTheRole)
     rooms.handle(2, 0, MSG_ROOM_OPTION_781, "");
     rooms.handle(2, 0, MSG_BOARD_NUMBER, "");
     EXPECT_TRUE(out.take(1).empty());
+    // Each told to ben; the board push is no user's request.
+    const Sent not_chairman { 2, 0, MSG_SERVER_REFUSAL, refusal_not_chairman };
+    EXPECT_EQ(out.take(2), (std::vector<Sent> { not_chairman, not_chairman, not_chairman, not_chairman, not_chairman }));
     rooms.handle(2, 0, MSG_ROOM_SET_PASSWORD, ":new");
     rooms.handle(2, 0, MSG_SET_CHAIRMAN_PASSWORD, ":new");
     EXPECT_EQ(out.numbers(2), (std::vector<int> { MSG_SET_ROOM_PASSWORD_FAILED, MSG_SET_CHAIRMAN_PASSWORD_FAILED }));
@@ -244,6 +251,8 @@ TEST_F(Rooms, ChairmanRemovesAMember)
     clear();
     rooms.handle(1, 0, MSG_KICK_MEMBER, "ann"); // not oneself
     rooms.handle(1, 0, MSG_KICK_MEMBER, "nobody");
+    EXPECT_EQ(out.take(1), (std::vector<Sent> { { 1, 0, MSG_SERVER_REFUSAL, refusal_boost_self },
+                                                { 1, 0, MSG_SERVER_REFUSAL, refusal_member_gone } }));
     EXPECT_TRUE(out.sent.empty());
     rooms.handle(1, 0, MSG_KICK_MEMBER, "ben");
     EXPECT_EQ(out.numbers(2), std::vector<int> { MSG_KICKED_OUT });
@@ -290,7 +299,7 @@ TEST_F(Rooms, MeetingStartsForTheRoomAndLateComersLearnTheTime)
     // In chairman control mode only the chairman stops it; in free mode anyone.
     rooms.handle(1, 0, MSG_MODE_CHAIRMAN, "");
     rooms.handle(2, 0, MSG_MEETING_STOP, "");
-    EXPECT_EQ(out.numbers(2), std::vector<int> { MSG_MODE_CHAIRMAN });
+    EXPECT_EQ(out.numbers(2), (std::vector<int> { MSG_MODE_CHAIRMAN, MSG_SERVER_REFUSAL }));
     rooms.handle(1, 0, MSG_MODE_FREE, "");
     rooms.handle(2, 0, MSG_MEETING_STOP, "");
     EXPECT_EQ(out.numbers(1), (std::vector<int> { MSG_MODE_CHAIRMAN, MSG_MODE_FREE, MSG_MEETING_STOPPED }));
@@ -366,6 +375,7 @@ TEST_F(Rooms, TalkIsTakenInFreeModeAndGivenInChairmanControlMode)
     rooms.handle(1, 0, MSG_MODE_CHAIRMAN, "");
     clear();
     rooms.handle(2, 2, MSG_ALLOW_TALK, "");
+    EXPECT_EQ(out.take(2), (std::vector<Sent> { { 2, 0, MSG_SERVER_REFUSAL, refusal_talk_not_chairman } }));
     EXPECT_TRUE(out.sent.empty());
     rooms.handle(1, 2, MSG_ALLOW_TALK, "");
     EXPECT_EQ(out.take(2).front(), (Sent { 2, 0, MSG_ALLOW_TALK, "" }));
@@ -405,7 +415,8 @@ TEST_F(Rooms, ChatIsEchoedWithItsWriterKeptAndPrivateLinesFindTheirMember)
     rooms.handle(1, 0, MSG_PRIVATE_CHAT_SEND, "ben:psst" + style);
     EXPECT_EQ(out.take(2), (std::vector<Sent> { { 2, 0, MSG_PRIVATE_CHAT, "ann:psst" + style } }));
     rooms.handle(1, 0, MSG_PRIVATE_CHAT_SEND, "cy:across rooms");
-    EXPECT_EQ(out.numbers(1), std::vector<int> { MSG_MAIN_FRAME_NOTICE_128 });
+    EXPECT_EQ(out.take(1), (std::vector<Sent> { { 1, 0, MSG_SERVER_REFUSAL, refusal_member_gone },
+                                                { 1, 0, MSG_MAIN_FRAME_NOTICE_128, "" } }));
     EXPECT_TRUE(out.take(3).empty());
     rooms.handle(1, 0, MSG_CHAT_TEXT, std::string(8173, 'x'));
     EXPECT_TRUE(out.sent.empty());
@@ -434,6 +445,9 @@ TEST_F(Rooms, NothingCrossesRooms)
     rooms.handle(1, 3, MSG_SET_PRESENTER, "");
     rooms.handle(1, 3, MSG_ALLOW_TALK, "");
     rooms.handle(1, 0, MSG_KICK_MEMBER, "cy");
+    // Each told to ann as a member no longer in her room, nothing to cy.
+    EXPECT_EQ(out.numbers(1), (std::vector<int> { MSG_SERVER_REFUSAL, MSG_SERVER_REFUSAL, MSG_SERVER_REFUSAL,
+                                                  MSG_SERVER_REFUSAL }));
     EXPECT_TRUE(out.sent.empty());
     rooms.handle(1, 2, MSG_PRIVATE_VOICE_REQUEST, "");
     EXPECT_EQ(out.take(2), (std::vector<Sent> { { 2, 1, MSG_PRIVATE_VOICE_REQUEST, "" } }));
@@ -445,22 +459,44 @@ TEST_F(Rooms, NothingCrossesRooms)
     EXPECT_TRUE(out.sent.empty());
 }
 
-TEST_F(Rooms, RestRoomHoldsWhoIsInNoRoom)
+// The rest room is the lobby beside the rooms: whoever is logged in is in it,
+// also from inside a meeting room, and hears every line said there.
+TEST_F(Rooms, RestRoomHoldsEveryoneLoggedInAlsoFromARoom)
 {
     login(1, "ann");
     login(2, "ben");
     login(3, "cy");
     join(3, "Lobby");
+    rooms.client_identified(4); // connected, not logged in
     clear();
-    rooms.handle(3, 0, MSG_REST_ROOM_REFRESH, "");
-    EXPECT_EQ(out.take(3), (std::vector<Sent> { { 3, 0, MSG_REST_ROOM_LIST_FIRST, "ann" }, { 3, 0, MSG_REST_ROOM_LIST_ADD, "ben" } }));
-    rooms.handle(1, 0, MSG_REST_ROOM_CHAT_SEND, "hi\r\n");
-    EXPECT_EQ(out.take(1), (std::vector<Sent> { { 1, 0, MSG_REST_ROOM_CHAT, "ann: hi\r\n" } }));
-    EXPECT_EQ(out.numbers(2), std::vector<int> { MSG_REST_ROOM_CHAT });
-    EXPECT_TRUE(out.take(3).empty());
-    rooms.handle(3, 0, MSG_REST_ROOM_CHAT_SEND, "from a room");
-    rooms.handle(1, 0, MSG_REST_ROOM_CHAT_SEND, std::string(1001, 'x'));
-    EXPECT_TRUE(out.sent.empty());
+    for (int asker : { 1, 3 }) {
+        rooms.handle(asker, 0, MSG_REST_ROOM_REFRESH, "");
+        EXPECT_EQ(out.take(asker), (std::vector<Sent> { { asker, 0, MSG_REST_ROOM_LIST_FIRST, "ann" },
+                                                        { asker, 0, MSG_REST_ROOM_LIST_ADD, "ben" },
+                                                        { asker, 0, MSG_REST_ROOM_LIST_ADD, "cy" } }))
+            << asker;
+    }
+    struct Case {
+        int from;
+        const char* body;
+        const char* line; // nullptr: refused
+    };
+    const Case cases[] = {
+        { 1, "hi\r\n", "ann: hi\r\n" },
+        { 3, "from a room\r\n", "cy: from a room\r\n" },
+        { 1, nullptr, nullptr }, // 1001 bytes
+    };
+    for (const Case& c : cases) {
+        const std::string body = c.body ? c.body : std::string(1001, 'x');
+        rooms.handle(c.from, 0, MSG_REST_ROOM_CHAT_SEND, body);
+        for (int to : { 1, 2, 3 }) {
+            if (c.line)
+                EXPECT_EQ(out.take(to), (std::vector<Sent> { { to, 0, MSG_REST_ROOM_CHAT, c.line } })) << to;
+            else
+                EXPECT_TRUE(out.take(to).empty()) << to;
+        }
+        EXPECT_TRUE(out.sent.empty()) << "nobody who is not logged in hears it";
+    }
 }
 
 TEST_F(Rooms, LeavingFreesRolesAndClosesCreatedRooms)

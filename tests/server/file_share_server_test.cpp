@@ -4,6 +4,7 @@
 // nothing behind.
 
 #include "core/messages.h"
+#include "core/refusal_texts.h"
 #include "core/text_util.h"
 #include "tests/support/headless_peer.h"
 #include "tests/support/random_bytes.h"
@@ -176,6 +177,10 @@ TEST_F(FileStore, AnUploadIsListedWhenWholeDownloadsInPiecesAndGoesWithItsDelete
     EXPECT_TRUE(cy->await_number(MSG_FILE_LIST_FIRST).has_value());
     EXPECT_TRUE(cy->await_number(MSG_FILE_LIST_ADD).has_value()); // the answer's second and last entry
     EXPECT_TRUE(server_->wait_for_log("delete of \"report.bin\" refused: only its uploader or the chairman deletes it"));
+    // ...and told, in a text its user reads.
+    EXPECT_TRUE(cy->await([](const ArrivedMessage& m) {
+        return m.head.number == MSG_SERVER_REFUSAL && m.body == refusal_delete_not_owner;
+    }));
     EXPECT_EQ(list(*cy).size(), 2u);
     bob->clear();
     ann->send(PeerChannel::file, MSG_FILE_DELETE, 0, "report.bin"); // the chairman
@@ -248,6 +253,11 @@ TEST_F(FileStore, SizeLimitQuotaCancelAndALostUploaderLeaveNoPart)
     upload(*ann, "big.bin", random_bytes(3 * 1024 * 1024, 3));
     EXPECT_TRUE(server_->wait_for_log("upload of big.bin dropped after"));
     EXPECT_TRUE(server_->wait_for_log("the room's files would pass its quota"));
+    // The uploader is told why, once.
+    EXPECT_TRUE(ann->await([](const ArrivedMessage& m) {
+        return m.head.number == MSG_FILE_UPLOAD_REFUSED && m.body == refusal_upload_quota;
+    }));
+    EXPECT_EQ(ann->count(MSG_FILE_UPLOAD_REFUSED), 1u);
     // A cancel on the file connection, then the end: nothing stored.
     upload(*ann, "cancelled.bin", random_bytes(5000, 4), false);
     ann->send(PeerChannel::file, MSG_FILE_UPLOAD_CANCEL);
@@ -282,6 +292,13 @@ TEST_F(FileStore, TwentyMillionBytesAreTakenAndOneMoreIsNot)
     upload(*ann, "exact.bin", exact);
     upload(*ann, "over.bin", exact + "!");
     EXPECT_TRUE(server_->wait_for_log("upload of over.bin dropped after 20000000 bytes: longer than 20000000 bytes", 20000));
+    EXPECT_TRUE(ann->await([](const ArrivedMessage& m) {
+        return m.head.number == MSG_FILE_UPLOAD_REFUSED && m.body == refusal_upload_too_large;
+    }, 20000));
+    // The kept one was told to its uploader by name.
+    EXPECT_TRUE(ann->await([](const ArrivedMessage& m) {
+        return m.head.number == MSG_FILE_UPLOAD_STORED && m.body == "exact.bin";
+    }));
     ASSERT_TRUE(ann->await_number(MSG_FILE_LIST_CHANGED, 20000).has_value());
     EXPECT_EQ(list(*ann), (std::vector<Entry> { { "exact.bin", 20000000 } }));
     auto [size, bytes] = download(*ann, "exact.bin");

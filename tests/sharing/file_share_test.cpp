@@ -102,7 +102,7 @@ protected:
         data_dir_ = ::mkdtemp(pattern);
         work_ = home_.root() + "/work/";
         fs::create_directories(work_);
-        server_ = std::make_unique<ServerProcess>(std::vector<std::string> { "--data-dir", data_dir_, "--room-files-mib", "200" });
+        server_ = std::make_unique<ServerProcess>(std::vector<std::string> { "--data-dir", data_dir_, "--room-files-mib", room_files_mib_ });
         g_server_host.set("127.0.0.1");
         g_server_port = server_->port();
         ASSERT_EQ(connect_to_current_server(), 0);
@@ -175,6 +175,7 @@ protected:
         return out;
     }
 
+    std::string room_files_mib_ = "200";
     TempHome home_;
     ScriptedMessageBoxes boxes_;
     std::string data_dir_;
@@ -227,6 +228,49 @@ TEST_F(ClientFileShare, OneByteOverTheLimitIsRefusedWithItsSize)
     EXPECT_EQ(boxes_.texts(),
               std::vector<std::string> { "Our current file upload size limit is 20Mbytes.\nYour file size is:20000001" });
     EXPECT_TRUE(peer_list().empty());
+}
+
+// What the server does not keep is reported as a failed upload, with the
+// server's reason, and nothing is listed.
+TEST_F(ClientFileShare, AnUploadTheServerRefusesFailsWithItsReason)
+{
+    // The office upload has no size check of its own: the server's is met.
+    write_file(work_ + "huge.bin", random_bytes(20000001, 4));
+    EXPECT_EQ(upload_file_with_progress(work_ + "huge.bin"), -1);
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string> {
+        "The upload of huge.bin failed:\nThe server keeps no file larger than 20000000 bytes." });
+    // A name another member's file has.
+    boxes_.clear();
+    peer_->send(PeerChannel::file, MSG_FILE_UPLOAD_BEGIN, 0, "taken.txt");
+    peer_->send(PeerChannel::file, MSG_FILE_UPLOAD_DATA, 0, "bob's");
+    peer_->send(PeerChannel::file, MSG_FILE_UPLOAD_END);
+    ASSERT_TRUE(server_->wait_for_log("stored taken.txt"));
+    write_file(work_ + "taken.txt", "ann's");
+    EXPECT_EQ(file_share_upload(work_ + "taken.txt"), -1);
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string> {
+        "The upload of taken.txt failed:\nAnother member's file in the meeting room has this name." });
+    EXPECT_EQ(peer_list(), (std::vector<std::pair<std::string, long long>> { { "taken.txt", 5 } }));
+    EXPECT_TRUE(parts().empty());
+    // The next upload is whole again.
+    boxes_.clear();
+    write_file(work_ + "fine.txt", "fine");
+    EXPECT_EQ(file_share_upload(work_ + "fine.txt"), 0);
+    EXPECT_TRUE(boxes_.texts().empty());
+}
+
+class ClientFileShareSmallRoom : public ClientFileShare {
+protected:
+    ClientFileShareSmallRoom() { room_files_mib_ = "1"; }
+};
+
+TEST_F(ClientFileShareSmallRoom, AnUploadOverTheRoomsQuotaFailsWithItsReason)
+{
+    write_file(work_ + "two_mib.bin", random_bytes(2 * 1024 * 1024, 5));
+    EXPECT_EQ(file_share_upload(work_ + "two_mib.bin"), -1);
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string> {
+        "The upload of two_mib.bin failed:\nThe meeting room has no space left for this file." });
+    EXPECT_TRUE(peer_list().empty());
+    EXPECT_TRUE(parts().empty());
 }
 
 TEST_F(ClientFileShare, UploadRefusalsComeBeforeAnythingIsSent)

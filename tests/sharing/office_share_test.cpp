@@ -24,6 +24,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <poll.h>
 #include <unistd.h>
 
@@ -131,7 +134,18 @@ protected:
     int share(OfficeKind kind, const std::string& path)
     {
         OfficeFileChooser choose = [path](const char*) { return path; };
+        // The scripted server keeps every upload: once the data is in, its
+        // answer reaches the client's receiver as the file thread would hand it.
+        std::atomic<bool> shared { false };
+        std::thread server([&shared] {
+            while (!shared && !(g_file_transfer.upload_pending == 1 && g_file_transfer.upload_running == 0))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!shared)
+                do_file_upload_stored_from_server("", 0, 0);
+        });
         int result = office_share(kind).do_share(choose);
+        shared = true;
+        server.join();
         sent_on(file_peer_);
         return result;
     }

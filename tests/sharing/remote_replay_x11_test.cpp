@@ -2,6 +2,7 @@
 // a window of the test's own, on the test's Xvfb, records what reaches it.
 
 #include "core/global_state.h"
+#include "platform/sys/clock.h"
 #include "platform/x11/screen_capture.h"
 #include "platform/x11/x11_input.h"
 #include "sharing/remote_control.h"
@@ -16,8 +17,11 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -73,6 +77,8 @@ public:
                     KeySym sym = XLookupKeysym(&e.xkey, 0);
                     const char* name = XKeysymToString(sym);
                     out.push_back(std::string(e.type == KeyPress ? "key " : "release key ") + (name ? name : "?"));
+                    if (e.type == KeyPress)
+                        note_typed(e.xkey, name ? name : "?");
                     break;
                 }
                 case MotionNotify:
@@ -87,8 +93,36 @@ public:
     }
     void drain() { events(50); }
     const std::string& last_motion() const { return last_motion_; }
+    // What the presses typed, as the window's own text lookup reads them
+    // with the modifiers the X server held; a press with Ctrl or Alt held
+    // comes as "<ctrl+alt+s>".
+    // Waits (with a generous deadline) until want_len characters are typed.
+    std::string take_typed(size_t want_len)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (typed_.size() < want_len && std::chrono::steady_clock::now() < until)
+            events(20);
+        events(50);  // and nothing more
+        return std::exchange(typed_, std::string());
+    }
 
 private:
+    void note_typed(XKeyEvent& key, const char* name)
+    {
+        if (platform::keysym_is_modifier(XLookupKeysym(&key, 0)))
+            return;
+        if (key.state & (ControlMask | Mod1Mask)) {
+            typed_ += std::string("<") + ((key.state & ControlMask) ? "ctrl+" : "") + ((key.state & Mod1Mask) ? "alt+" : "")
+                + name + ">";
+            return;
+        }
+        char text[16] = {};
+        KeySym sym = 0;
+        int n = XLookupString(&key, text, sizeof text - 1, &sym, nullptr);
+        typed_.append(text, static_cast<size_t>(std::max(n, 0)));
+    }
+
+    std::string typed_;
     Display* display_ = nullptr;
     Window window_ = 0;
     std::string last_motion_;
@@ -130,8 +164,8 @@ TEST_F(RemoteReplayX11, ADesktopSharersDisplayGetsTheViewersClicksAndKeys)
 {
     g_sharing_desktop = 1;
     replay_.desk_move(150, 90);
-    replay_.desk_button(true);
-    replay_.desk_button(false);
+    replay_.desk_button(150, 90, true);
+    replay_.desk_button(150, 90, false);
     replay_.desk_key('A', 0);
     replay_.desk_key(0x0d, 0);  // Enter
     EXPECT_EQ(window_.events(), (Events { "press 1 at 100,50", "release 1 at 100,50", "key a", "release key a", "key Return",
@@ -161,6 +195,72 @@ TEST_F(RemoteReplayX11, ADesktopSharersDisplayGetsTheViewersClicksAndKeys)
     EXPECT_EQ(window_.events(), (Events { "press 3 at 10,10", "release 3 at 10,10", "key q", "release key q" }));
 }
 
+// The moves are thinned to every fifth, so the click's own point counts.
+TEST_F(RemoteReplayX11, AClickLandsWhereTheViewerClickedNotWhereTheLastMoveWent)
+{
+    g_sharing_desktop = 1;
+    replay_.desk_move(150, 90);
+    replay_.desk_button(230, 140, true);
+    replay_.desk_button(232, 141, false);
+    EXPECT_EQ(window_.events(), (Events { "press 1 at 180,100", "release 1 at 182,101" }));
+}
+
+// 251 carries key downs only: what the viewer types with Shift, Ctrl and
+// Alt held arrives as typed, in the order the viewer's view sends it (the
+// modifiers held before every key).
+TEST_F(RemoteReplayX11, CapitalsSymbolsAndShortcutsArriveWhole)
+{
+    constexpr int shift = 0x10, ctrl = 0x11, alt = 0x12;
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        const char* typed;
+    };
+    const Case cases[] = {
+        { "a capital", { shift, 'P' }, "P" },
+        { "two capitals, Shift repeated before each", { shift, shift, 'P', shift, 'Q', 'r' - 'a' + 'A' }, "PQr" },
+        { "a symbol typed with Shift", { shift, '1', shift, 0xbf }, "!?" },
+        { "a shortcut", { ctrl, 'S' }, "<ctrl+s>" },
+        { "a shortcut of two modifiers", { ctrl, alt, 'T', 'x' - 'a' + 'A' }, "<ctrl+alt+t>x" },
+        { "the modifier alone, then a key", { shift, 'A', 'B' }, "Ab" },
+    };
+    g_sharing_desktop = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int key : c.keys)
+            replay_.desk_key(key, 1);
+        EXPECT_EQ(window_.take_typed(std::strlen(c.typed)), c.typed);
+        EXPECT_EQ(replay_.held_keys(), 0u);
+    }
+
+    // A modifier still held when the share ends is let go.
+    replay_.desk_key(shift, 1);
+    EXPECT_EQ(replay_.held_keys(), 1u);
+    replay_.release_held_keys();
+    EXPECT_EQ(window_.events(), (Events { "key Shift_L", "release key Shift_L" }));
+
+    // A modifier the viewer pressed alone and nothing after it: let go
+    // once the viewer has been still for a while, not before.
+    platform::ManualClock clock(1000);
+    platform::set_clock(&clock);
+    replay_.desk_key(ctrl, 1);
+    clock.advance(RemoteReplay::held_key_idle_ms - 1);
+    replay_.release_idle_keys();
+    EXPECT_EQ(replay_.held_keys(), 1u);
+    clock.advance(1);
+    replay_.release_idle_keys();
+    EXPECT_EQ(replay_.held_keys(), 0u);
+    platform::set_clock(nullptr);
+    EXPECT_EQ(window_.events(), (Events { "key Control_L", "release key Control_L" }));
+
+    // The application share's keys (211) follow the same rule.
+    g_sharing_desktop = 0;
+    g_sharing_app = 1;
+    replay_.app_key(shift, 1);
+    replay_.app_key('K', 1);
+    EXPECT_EQ(window_.take_typed(1), "K");
+}
+
 TEST_F(RemoteReplayX11, AnApplicationSharersWindowGetsPointsRelativeToItsCorner)
 {
     g_sharing_app = 1;
@@ -188,7 +288,7 @@ TEST_F(RemoteReplayX11, NothingIsInjectedThatIsNotAShareOrNotKnown)
     unknown_key.dx = 0xff;
     const std::string unknown = encode_input_record(unknown_key);
     const Case cases[] = {
-        { "a click while not sharing", false, [](RemoteReplay& r) { r.desk_move(100, 100); r.desk_button(true); r.desk_button(false); } },
+        { "a click while not sharing", false, [](RemoteReplay& r) { r.desk_move(100, 100); r.desk_button(100, 100, true); r.desk_button(100, 100, false); } },
         { "a key while not sharing", false, [](RemoteReplay& r) { r.desk_key('A', 0); } },
         { "an application click while not sharing", false, [](RemoteReplay& r) { r.app_button(10, 10, true); } },
         { "a record while not sharing", false, [&](RemoteReplay& r) { r.key_input(unknown.data(), 28); } },

@@ -6,11 +6,14 @@
 #include "core/file_util.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/text_util.h"
 #include "sharing/share_sharer.h"
 #include "tests/core/loopback.h"
 #include "tests/support/message_log.h"
 #include "tests/sharing/tile_versions.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/x_painter.h"
 #include "tests/support/xvfb.h"
 
@@ -191,6 +194,109 @@ TEST_F(SharerX11Test, AWindowBehindAnotherIsNotCapturedAndComesBackToTheFront)
     sharer.on_capture_tick();  // tick 10 brings it back
     EXPECT_TRUE(platform::x11_window_is_active(window));
     EXPECT_EQ(bodies_of(sent(), MSG_SHARE_APP_WINDOW_RECT).size(), 1u);
+}
+
+// A window that never takes the focus (WM_HINTS input False, as xclock's)
+// is never the active one: under a window manager it counts as in front
+// while no other window covers it.
+TEST_F(SharerX11Test, AWindowThatTakesNoFocusIsCapturedWhileNothingCoversIt)
+{
+    ChildProcess openbox({ "openbox", "--sm-disable" });
+    if (!openbox.started())
+        GTEST_SKIP() << "openbox could not be started";
+    XPainter painter;
+    unsigned long other = painter.window("Other", 400, 300, 200, 150, 0x336699);
+    unsigned long clock = painter.window("Clock", 50, 40, 300, 200, 0x204060, false);
+    ASSERT_NE(clock, 0u);
+    platform::FrameExtents extents;
+    ASSERT_TRUE(wait_until([&] { return platform::x11_frame_extents(clock, extents) && extents.top > 0; }))
+        << "openbox did not take the window";
+    EXPECT_TRUE(platform::x11_window_takes_no_focus(clock));
+    EXPECT_FALSE(platform::x11_window_takes_no_focus(other));
+
+    ShareSharer& sharer = share_sharer();
+    sharer.app_share_approved(clock);
+    ASSERT_TRUE(wait_until([&] { return platform::x11_window_is_in_front(clock); }));
+    EXPECT_FALSE(platform::x11_window_is_active(clock)) << "it never takes the focus";
+    sharer.on_capture_tick();
+    EXPECT_EQ(versions(ShareGrid::app), std::vector<int>(25, 1));
+    auto messages = sent();
+    ASSERT_EQ(bodies_of(messages, MSG_SHARE_APP_WINDOW_RECT).size(), 1u);
+    platform::ScreenRect frame;
+    ASSERT_TRUE(platform::x11_window_frame_rect(clock, frame));
+    EXPECT_EQ(bodies_of(messages, MSG_SHARE_APP_WINDOW_RECT)[0],
+              format_text("%4d:%4d:%4d:%4d", frame.left, frame.top, frame.width, frame.height));
+
+    // Another window over it: what shows there is not the clock.
+    ASSERT_TRUE(painter.move(other, 100, 100));
+    ASSERT_TRUE(painter.focus(other));
+    ASSERT_TRUE(wait_until([&] { return !platform::x11_window_is_in_front(clock); }));
+    for (int i = 2; i <= 9; ++i)
+        sharer.on_capture_tick();
+    EXPECT_TRUE(bodies_of(sent(), MSG_SHARE_APP_WINDOW_RECT).empty());
+    // The tenth tick brings it back to the front, and the share goes on.
+    sharer.on_capture_tick();
+    ASSERT_TRUE(wait_until([&] { return platform::x11_window_is_in_front(clock); }));
+    sharer.on_capture_tick();
+    EXPECT_FALSE(bodies_of(sent(), MSG_SHARE_APP_WINDOW_RECT).empty());
+    EXPECT_EQ(sharer.uncaptured_ticks(), 0);
+}
+
+namespace {
+
+// A screen that cannot be read, until told otherwise.
+class FailingSource : public FrameSource {
+public:
+    explicit FailingSource(bool& fail) : fail_(fail) {}
+    bool grab(const ScreenRect& rect) override
+    {
+        if (fail_)
+            return false;
+        return real_.grab(rect);
+    }
+    const uint32_t* row(int y) const override { return real_.row(y); }
+    bool used_shared_memory() const override { return real_.used_shared_memory(); }
+
+private:
+    bool& fail_;
+    X11FrameSource real_;
+};
+
+} // namespace
+
+// Viewers see nothing new while nothing is captured: the sharer hears of it
+// once, after the window had its chance to come back, and again only after
+// captures had worked in between.
+TEST_F(SharerX11Test, ASharerIsToldOnceWhenItsShareCapturesNothing)
+{
+    XPainter painter;
+    unsigned long window = painter.window("Shared", 10, 10, 300, 200, 0x406080);
+    bool fail = true;
+    std::vector<ShareGrid> told;
+    ShareSharer& sharer = share_sharer();
+    sharer.set_frame_source(std::make_unique<FailingSource>(fail));
+    sharer.set_capture_trouble([&](ShareGrid grid) { told.push_back(grid); });
+    sharer.app_share_approved(window);
+    for (int i = 1; i < ShareSharer::capture_trouble_ticks; ++i)
+        sharer.on_capture_tick();
+    EXPECT_TRUE(told.empty());
+    sharer.on_capture_tick();
+    EXPECT_EQ(told, std::vector<ShareGrid> { ShareGrid::app });
+    for (int i = 0; i < 2 * ShareSharer::capture_trouble_ticks; ++i)
+        sharer.on_capture_tick();
+    EXPECT_EQ(told.size(), 1u) << "once per stretch";
+
+    fail = false;
+    sharer.app_share_approved(window);  // a new share: its first pass is a full one
+    sharer.on_capture_tick();
+    EXPECT_EQ(sharer.uncaptured_ticks(), 0);
+    fail = true;
+    for (int i = 0; i < ShareSharer::capture_trouble_ticks + 5; ++i)
+        sharer.on_capture_tick();
+    EXPECT_EQ(told.size(), 2u);
+
+    sharer.set_capture_trouble({});
+    sharer.set_frame_source(std::make_unique<X11FrameSource>());
 }
 
 TEST_F(SharerX11Test, TheDesktopIsSharedInThirtySixTilesWithItsSize)

@@ -219,12 +219,18 @@ TEST_F(ConnectFlow, ServerStoppedMidMeetingEndsTheLinkAndReconnectBringsTheMeeti
     const int restarts_before = connection_watchdog_restarts(ReceiveConnection::app)
                                 + connection_watchdog_restarts(ReceiveConnection::voice)
                                 + connection_watchdog_restarts(ReceiveConnection::file);
+    // The first in the room is its chairman (the frame sets the flag when it shows the news).
+    g_is_chairman = 1;
+    g_is_presenter = 1;
     server->stop();
     ASSERT_TRUE(wait_for([] { return g_main_connection_lost == 1; }));
     // The link stays until the user disconnects or reconnects: the status light shows the loss.
     EXPECT_EQ(g_connected_to_server, 1);
     EXPECT_EQ(g_logged_in, 0);
     EXPECT_EQ(g_room_number, -1);
+    // The roles went with the session.
+    EXPECT_EQ(g_is_chairman, 0);
+    EXPECT_EQ(g_is_presenter, 0);
     EXPECT_EQ(g_status_text.get(), "Connection to server lost, please reconnect.");
     EXPECT_EQ(g_title_text.get(), "Tamblo");
     // No reconnecting of the other connections into a server that is gone.
@@ -410,4 +416,99 @@ TEST_F(ConnectFlow, ConnectingAgainEndsTheSessionThereIs)
     ASSERT_TRUE(wait_for([&] { return g_my_customer_id >= 0 && g_my_customer_id != first_id; }));
     EXPECT_TRUE(server.wait_for_log(format_text("ann (%d) left room", first_id)));
     EXPECT_TRUE(wait_for(all_four_open));
+}
+
+TEST_F(ConnectFlow, ARefusedAutomaticLoginLeavesNothingPendingAndSendsNoJoin)
+{
+    ServerProcess server;
+    g_server_port = server.port();
+    g_login_name.set(std::string(login_body_limit + 10, 'a'));
+    g_access_code.set("code");
+    g_room_name.set("Lobby");
+    ASSERT_EQ(reconnect_server(), 0);
+    ASSERT_TRUE(wait_for([] { return g_my_customer_id >= 0 && all_four_open(); }));
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string> { "Login content too long." });
+    EXPECT_EQ(g_login_pending, 0);
+    EXPECT_EQ(g_join_pending, 0);
+    // The user gets the login dialog, and a login from it its success box.
+    EXPECT_EQ(after_connected(), AfterConnected::open_login_dialog);
+    ASSERT_EQ(send_login_from_dialog("ann", "code"), 0);
+    ASSERT_TRUE(wait_for([] { return g_logged_in == 1; }));
+    LoginSuccess success = after_login_success();
+    EXPECT_TRUE(success.show_success);
+    EXPECT_FALSE(success.stop);
+    EXPECT_EQ(occurrences(server.log_text(), "not logged in"), 0u) << server.log_text();
+}
+
+TEST_F(ConnectFlow, SecondaryConnectionsCarryNothingBeforeTheirIdentification)
+{
+    ServerProcess server;
+    // A video sender that starts before the application connection has
+    // named its client, as the "Me" dialog's timer does.
+    std::atomic<bool> stop { false };
+    std::thread sender([&] {
+        const std::string begin = format_wire_head(WireHead { 0, 0, MSG_VIDEO_FRAME_BEGIN, 0 });
+        while (!stop) {
+            std::string message = begin;
+            g_share_app_sock.my_send_fixed_len(message.data(), static_cast<int>(message.size()));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    g_server_port = server.port();
+    ASSERT_EQ(connect_to_current_server(), 0);
+    const bool identified = wait_for([] { return g_my_customer_id >= 0; })
+                            && server.wait_for_log(format_text("client %d: app connection", g_my_customer_id.load()));
+    stop = true;
+    sender.join();
+    ASSERT_TRUE(identified) << server.log_text();
+    EXPECT_EQ(occurrences(server.log_text(), "before identification"), 0u) << server.log_text();
+    EXPECT_FALSE(g_share_app_sock.awaiting_identification());
+}
+
+TEST_F(ConnectFlow, ExitStopsTheWatchdogBeforeClosingTheConnections)
+{
+    ServerProcess server;
+    meet(server, "ann", "Lobby");
+    const int id = g_my_customer_id;
+    ASSERT_TRUE(wait_for([] { return connection_watchdog_running(); }));
+    const int restarts = connection_watchdog_restarts(ReceiveConnection::app)
+                         + connection_watchdog_restarts(ReceiveConnection::voice)
+                         + connection_watchdog_restarts(ReceiveConnection::file);
+    end_connections_at_exit();
+    EXPECT_FALSE(connection_watchdog_running());
+    EXPECT_TRUE(server.wait_for_log(format_text("client %d dropped", id)));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(connection_watchdog_restarts(ReceiveConnection::app) + connection_watchdog_restarts(ReceiveConnection::voice)
+                  + connection_watchdog_restarts(ReceiveConnection::file),
+              restarts);
+    EXPECT_EQ(occurrences(server.log_text(), "unknown id"), 0u) << server.log_text();
+    for (Cwf_socket* s : { &g_main_sock, &g_share_app_sock, &g_voice_sock, &g_file_sock })
+        EXPECT_EQ(s->m_sock, 0) << s->name.get();
+}
+
+TEST_F(ConnectFlow, WatchdogBacksOffFromAServerThatKeepsDroppingAConnection)
+{
+    ServerProcess server;
+    meet(server, "ann", "Lobby");
+    const int id = g_my_customer_id;
+    const int before = connection_watchdog_restarts(ReceiveConnection::voice);
+    // Connections naming our id take the voice slot over and over: the
+    // server closes ours each time.
+    std::vector<std::unique_ptr<HeadlessPeer>> intruders;
+    const auto until = std::chrono::steady_clock::now() + 2500ms;
+    while (std::chrono::steady_clock::now() < until) {
+        intruders.push_back(std::make_unique<HeadlessPeer>("intruder"));
+        HeadlessPeer& intruder = *intruders.back();
+        if (intruder.open_only(PeerChannel::voice, "127.0.0.1", server.port()) == 0)
+            intruder.send(PeerChannel::voice, MSG_HELLO_VOICE, 0, format_text("%6d", id));
+        std::this_thread::sleep_for(50ms);
+    }
+    const int restarts = connection_watchdog_restarts(ReceiveConnection::voice) - before;
+    // At once, then after 250, 500, 1000 ms...: a handful, not one every few checks.
+    EXPECT_GE(restarts, 2);
+    EXPECT_LE(restarts, 6);
+    size_t lines = 0;
+    for (const std::string& line : log_.lines())
+        lines += line.find("connection watchdog: g_voice_thread lost its connection") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
 }

@@ -67,6 +67,8 @@ TEST(FrameCommands, RulesFollowTheSessionStep)
     presenter.presenter = true;
     CommandState share_view = meeting_state();
     share_view.current_view = 3;
+    CommandState chairman_in_room = in_room_state();
+    chairman_in_room.chairman = true;
     const Case cases[] = {
         { "connect always", CommandState {}, cmd::connect_server, true },
         { "disconnect needs a connection", CommandState {}, cmd::disconnect_server, false },
@@ -79,6 +81,8 @@ TEST(FrameCommands, RulesFollowTheSessionStep)
         { "room needs login", room_not_logged, cmd::text_chat, false },
         { "start before login shows its refusal", CommandState {}, cmd::start_meeting, true },
         { "start once started", meeting_state(), cmd::start_meeting, false },
+        { "start in a room is the chairman's", in_room_state(), cmd::start_meeting, false },
+        { "start by the chairman", chairman_in_room, cmd::start_meeting, true },
         { "stop needs the meeting", in_room_state(), cmd::stop_meeting, false },
         { "stop in the meeting", meeting_state(), cmd::stop_meeting, true },
         { "talk in a room", in_room_state(), cmd::meeting_talk, true },
@@ -230,6 +234,44 @@ TEST(FrameCommands, MeetingClockText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(meeting_clock_text("Meeting Started", c.seconds), c.want) << c.seconds;
+}
+
+TEST(FrameCommands, MeetingClockCountsFromTheLastReportWhileTheMeetingRuns)
+{
+    MeetingClock clock;
+    EXPECT_EQ(clock.text("Meeting Started", true, 0), "");
+    // Reported at tick 0xfffff000: the count goes on across the tick's wrap.
+    const uint32_t at = 0xfffff000u;
+    clock.report(59, at);
+    struct Case {
+        uint32_t after_ms;
+        bool meeting;
+        const char* want;
+    };
+    const Case cases[] = {
+        { 0, true, "Meeting Started: 00:00:59" },    { 999, true, "Meeting Started: 00:00:59" },
+        { 1000, true, "Meeting Started: 00:01:00" }, { 3601 * 1000, true, "Meeting Started: 01:01:00" },
+        { 5000, false, "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clock.text("Meeting Started", c.meeting, at + c.after_ms), c.want) << c.after_ms;
+    // A new report (a join) sets the count again.
+    clock.report(10, 5);
+    EXPECT_EQ(clock.text("Meeting Started", true, 2005), "Meeting Started: 00:00:12");
+    clock.stop();
+    EXPECT_EQ(clock.text("Meeting Started", true, 2005), "");
+}
+
+TEST(FrameCommands, LoginWaitsForReconnectOnceTheMainConnectionIsLost)
+{
+    CommandState lost;
+    lost.connected = true;
+    lost.connection_lost = true;
+    EXPECT_FALSE(command_enabled(cmd::login, lost));
+    EXPECT_TRUE(command_enabled(cmd::reconnect_server, lost));
+    EXPECT_TRUE(command_enabled(cmd::disconnect_server, lost));
+    lost.connection_lost = false;
+    EXPECT_TRUE(command_enabled(cmd::login, lost));
 }
 
 TEST(FrameCommands, LayoutSettingsOutOfRangeGiveTheDefaults)

@@ -102,6 +102,42 @@ TEST(LeftForm, StartsOnTheMembersPageAndFollowsTheTabs)
     EXPECT_TRUE(tab->files_page()->isVisible());
 }
 
+// Escape typed anywhere in a page (the member list, the file list, a video
+// window) leaves the page where it is: only a dialog of its own ends on it.
+TEST(LeftForm, EscapeInAPageLeavesItShown)
+{
+    TempHome home;
+    CLeftForm form;
+    form.resize(220, 500);
+    form.show();
+    CLeftFormTab* tab = form.tab();
+    ASSERT_NE(tab, nullptr);
+    const std::pair<int, QWidget*> pages[] = {
+        { left_tab_members, tab->members_page() },
+        { left_tab_files, tab->files_page() },
+        { left_tab_pictures, tab->pictures_page() },
+    };
+    for (auto [index, page] : pages) {
+        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->item_rect(index).center());
+        ASSERT_TRUE(page->isVisible()) << index;
+        // The first control that takes the keyboard, else the page itself.
+        QWidget* typed_into = page;
+        for (QWidget* child : page->findChildren<QWidget*>())
+            if (child->isVisible() && child->focusPolicy() != Qt::NoFocus) {
+                typed_into = child;
+                break;
+            }
+        QTest::keyClick(typed_into, Qt::Key_Escape);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(page->isVisible()) << "page " << index << ", typed into " << typed_into->metaObject()->className();
+        EXPECT_EQ(tab->shown_index(), index);
+    }
+    // And the first page comes back when its tab is chosen again.
+    QTest::mouseClick(tab, Qt::LeftButton, {}, tab->item_rect(left_tab_members).center());
+    EXPECT_TRUE(tab->members_page()->isVisible());
+}
+
 TEST(MembersPage, ListsTheNewestMemberFirstAndForgetsTheRoomOnLeaving)
 {
     TempHome home;

@@ -12,11 +12,18 @@
 #include "core/receive_threads.h"
 #include "core/server_notices.h"
 #include "dialogs/event_notice.h"
+#include "media/record_sound.h"
+#include "media/voice_parts.h"
+#include "media/voice_state.h"
+#include "sharing/share_sharer.h"
+#include "sharing/share_state.h"
+#include "sharing/ui/share_view.h"
 #include "sharing/share_viewer.h"
 #include "sharing/sharing_messages.h"
 #include "shell/ui/brenmo_view.h"
 #include "shell/ui/chairman_password_dlg.h"
 #include "shell/ui/command_registry.h"
+#include "shell/connect_flow.h"
 #include "shell/ui/main_frame.h"
 #include "tests/support/headless_peer.h"
 #include "tests/support/server_process.h"
@@ -71,7 +78,8 @@ std::vector<Row> rows_for(const Expect& e)
         { cmd::login, e.connected && !e.logged_in, false },
         { cmd::join_meeting_room, e.logged_in, false },
         { cmd::logout, e.logged_in, false },
-        { cmd::start_meeting, !e.meeting, false },
+        // In a room the meeting is the chairman's to start.
+        { cmd::start_meeting, !e.meeting && (!e.in_room || e.chairman), false },
         { cmd::stop_meeting, e.meeting, false },
         { cmd::work_offline, true, false },
         { cmd::meeting_talk, e.in_room, false },
@@ -107,6 +115,7 @@ protected:
     void SetUp() override
     {
         setenv("TAMBLO_CAMERA", "none", 1);
+        setenv("TAMBLO_AUDIO", "null", 1);
         set_message_box_presenter(&boxes_);
         std::ofstream(config_path_) << "[room]\nname = Lobby\n";
         server_ = std::make_unique<ServerProcess>(std::vector<std::string> { "--config", config_path_ });
@@ -116,6 +125,8 @@ protected:
         install_board_handlers();
         install_sharing_handlers();
         install_share_viewer_handlers();
+        install_voice_parts();
+        install_sharing_parts();
         frame_ = std::make_unique<CMainFrame>();
         frame_->resize(900, 600);
         frame_->show();
@@ -344,4 +355,90 @@ TEST_F(FrameEndToEnd, AShareComesForwardWhenItStartsAndGoesWhenItEnds)
     EXPECT_EQ(told("Application Sharing Stopped."), 1);
     EXPECT_TRUE(showing(upper_view_video));
     set_event_notice_sink(nullptr);
+}
+
+namespace {
+
+bool recorder_running()
+{
+    CRecordSound* r = g_record_sound.load();
+    return r && r->m_running != 0;
+}
+
+} // namespace
+
+class SessionEndToEnd : public FrameEndToEnd {
+protected:
+    // Chairman and presenter of a running meeting, talking and sharing the desktop.
+    void start_everything()
+    {
+        connect_client();
+        ASSERT_EQ(send_login("ann", ""), 0);
+        ASSERT_TRUE(pump_until([] { return g_logged_in == 1; }));
+        ASSERT_EQ(send_join_meeting_room("Lobby", ""), 0);
+        ASSERT_TRUE(pump_until([] { return g_room_number >= 0 && g_is_chairman == 1; }));
+        frame_->commands().action(cmd::request_presenter)->trigger();
+        ASSERT_TRUE(pump_until([] { return g_is_presenter == 1; }));
+        frame_->commands().action(cmd::start_meeting)->trigger();
+        ASSERT_TRUE(pump_until([] { return g_meeting_started == 1; }));
+        ASSERT_TRUE(pump_until([this] { return !frame_->meeting_clock_text().isEmpty(); }));
+        frame_->commands().action(cmd::meeting_talk)->trigger();
+        ASSERT_TRUE(pump_until([] { return g_talk_active == 1 && recorder_running(); }));
+        boxes_.answer_with(MessageBoxButton::yes);
+        frame_->commands().action(cmd::share_desktop)->trigger();
+        ASSERT_TRUE(pump_until([this] { return g_sharing_desktop == 1 && share_view()->share_timer_running(); }));
+        frame_->commands().refresh();
+        ASSERT_TRUE(frame_->commands().action(cmd::meeting_talk)->isChecked());
+    }
+
+    CFormRightUpper2* share_view() { return frame_->brenmo_view()->share_view(); }
+
+    // Nothing of the session runs, and no command shows it.
+    void expect_nothing_running(const char* how)
+    {
+        EXPECT_TRUE(pump_until([this] {
+            return g_sharing_desktop == 0 && !share_view()->share_timer_running() && g_talk_active == 0 && !recorder_running();
+        })) << how << ": sharing " << g_sharing_desktop << ", timer " << share_view()->share_timer_running() << ", talk "
+            << g_talk_active << ", recorder " << recorder_running();
+        EXPECT_FALSE(share_sharer().sharer()) << how;
+        for (AtomicInt* flag : { &g_is_chairman, &g_is_presenter, &g_talk_allowed, &g_hand_raised, &g_meeting_started })
+            EXPECT_EQ(flag->load(), 0) << how;
+        EXPECT_EQ(g_room_number, -1) << how;
+        pump_until([] { return false; }, 100);
+        frame_->commands().refresh();
+        for (int id : { cmd::meeting_talk, cmd::request_chairman, cmd::request_presenter })
+            EXPECT_FALSE(frame_->commands().action(id)->isChecked()) << how << ": command " << id;
+        EXPECT_EQ(frame_->meeting_clock_text(), "") << how;
+    }
+};
+
+TEST_F(SessionEndToEnd, DisconnectStopsEverythingTheSessionStarted)
+{
+    start_everything();
+    frame_->commands().action(cmd::disconnect_server)->trigger();
+    expect_nothing_running("Disconnect");
+    EXPECT_EQ(g_logged_in, 0);
+}
+
+TEST_F(SessionEndToEnd, LosingTheServerStopsEverythingAndLoginWaitsForReconnect)
+{
+    start_everything();
+    server_->stop();
+    ASSERT_TRUE(pump_until([] { return g_main_connection_lost == 1; }));
+    expect_nothing_running("server lost");
+    EXPECT_EQ(g_logged_in, 0);
+    frame_->commands().refresh();
+    // Login has no connection to go on; Reconnect and Disconnect do.
+    EXPECT_FALSE(frame_->commands().action(cmd::login)->isEnabled());
+    EXPECT_TRUE(frame_->commands().action(cmd::reconnect_server)->isEnabled());
+    EXPECT_TRUE(frame_->commands().action(cmd::disconnect_server)->isEnabled());
+    server_ = std::make_unique<ServerProcess>(std::vector<std::string> { "--config", config_path_ });
+}
+
+TEST_F(SessionEndToEnd, LeavingTheRoomStopsWhatRanInIt)
+{
+    start_everything();
+    ASSERT_EQ(send_leave_meeting_room(), 0);
+    expect_nothing_running("leave");
+    EXPECT_EQ(g_logged_in, 1);
 }

@@ -15,6 +15,9 @@
 #include "shell/ui/brenmo_view.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/main_frame.h"
+#include "shell/ui/members_page.h"
+#include "skin/ui/my_button.h"
+#include "skin/ui/my_list_ctrl_owner_draw.h"
 #include "whiteboard/ui/board_shape_palette.h"
 #include "skin/skin_table.h"
 #include "skin/ui/my_tool_bar.h"
@@ -26,6 +29,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -70,16 +76,29 @@ void window_shared_by_another()
     ASSERT_GE(board_append_action(9, ring), 0);
 }
 
-void shoot_all(const char* language)
+// The pictures' folder, made when missing.
+QString screenshot_dir()
 {
-    ASSERT_TRUE(g_xvfb && g_xvfb->running());
     QString dir = qEnvironmentVariable("TAMBLO_BUILD_DIR", ".") + "/screenshots";
     QDir().mkpath(dir);
+    return dir;
+}
+
+// This attendee in room 1, its chairman.
+void chairman_in_room(int meeting_started)
+{
     g_connected_to_server = 1;
     g_logged_in = 1;
     g_room_number = 1;
-    g_meeting_started = 1;
+    g_meeting_started = meeting_started;
     g_is_chairman = 1;
+}
+
+void shoot_all(const char* language)
+{
+    ASSERT_TRUE(g_xvfb && g_xvfb->running());
+    const QString dir = screenshot_dir();
+    chairman_in_room(1);
     window_shared_by_another();
     for (int scheme = 0; scheme < skin_filled_count; ++scheme) {
         skin_table().select_skin(scheme);
@@ -165,6 +184,66 @@ void shoot_all(const char* language)
     }
 }
 
+std::string member_record(const std::string& name, int id)
+{
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%4d", id);
+    return name + '\0' + digits;
+}
+
+// The members page as a new user's 1280 x 800 screen shows it: every button
+// in sight without scrolling, the list's Name and Raise Hand columns whole.
+void members_page_at_1280x800(const char* language)
+{
+    ASSERT_TRUE(g_xvfb && g_xvfb->running());
+    const QString dir = screenshot_dir();
+    chairman_in_room(0);
+    g_current_room_name.set("Lobby");
+    skin_table().select_skin(0);
+    CMainFrame frame;
+    frame.setGeometry(0, 0, 1280, 800);
+    frame.set_caption_text(tr_ui("Connected: %s").replace("%s", "Local"));
+    frame.show();
+    int id = 1001;
+    for (const char* name : { "ann", "bob", "\xe7\x8e\x8b\xe8\x8a\xb3", "dee" }) {
+        std::string r = member_record(name, id);
+        send_window_message(WindowSlot::members_page, id == 1001 ? WM_MY_MSG_MEMBER_LIST_FIRST : WM_MY_MSG_MEMBER_LIST_ADD,
+                            reinterpret_cast<uintptr_t>(r.data()), id == 1001 ? 1 : 0);
+        ++id;
+    }
+    pump(300);
+    show_me_cancel();
+    pump(100);
+    auto* page = dynamic_cast<CLeftFormMembers*>(window_in_slot(WindowSlot::members_page));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible());
+    QScrollArea* area = page->buttons_scroll();
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << language;
+    const QRect sight = area->viewport()->rect();
+    int buttons = 0;
+    for (CMyButton* b : page->findChildren<CMyButton*>()) {
+        ++buttons;
+        const QRect at(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(sight.contains(at)) << language << " " << b->text().toStdString();
+        EXPECT_GE(b->width(), b->sizeHint().width()) << language << " " << b->text().toStdString();
+    }
+    EXPECT_EQ(buttons, 16);
+    CMyListCtrlOwnerDraw* list = page->member_list();
+    const int right = list->header()->sectionViewportPosition(1) + list->header()->sectionSize(1);
+    EXPECT_LE(right, list->viewport()->width()) << language;
+    for (int column : { 0, 1 }) {
+        const QString heading = list->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GT(list->header()->sectionSize(column), list->header()->fontMetrics().horizontalAdvance(heading))
+            << language << " " << heading.toStdString();
+    }
+    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1280, 800);
+    QString file = QString("%1/members_page_1280x800_%2.png").arg(dir, language);
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    frame.hide();
+    pump(50);
+    g_is_chairman = 0;
+}
+
 class MainFrameScreens : public ::testing::Test {
 protected:
     void SetUp() override
@@ -183,6 +262,14 @@ protected:
 // Not compared: the pictures are for people to look at.
 TEST_F(MainFrameScreens, EnglishInEveryScheme) { shoot_all("en"); }
 
+TEST_F(MainFrameScreens, MembersPageAt1280x800ShowsEveryButtonAndTheFirstColumnsWhole)
+{
+    members_page_at_1280x800("en");
+    reg_write("general", "language", "zh_CN");
+    ASSERT_TRUE(install_translations());
+    members_page_at_1280x800("zh");
+}
+
 TEST_F(MainFrameScreens, ChineseInEveryScheme)
 {
     reg_write("general", "language", "zh_CN");
@@ -192,5 +279,6 @@ TEST_F(MainFrameScreens, ChineseInEveryScheme)
 
 int main(int argc, char** argv)
 {
-    return run_tests_on_own_xvfb(argc, argv);
+    // A screen as large as the smallest a member is expected to have.
+    return run_tests_on_own_xvfb(argc, argv, {}, {}, "1280x800x24");
 }

@@ -23,6 +23,8 @@
 #include "shell/ui/member_pictures_page.h"
 #include "media/ui/dlg_volume.h"
 #include "media/voice_audio.h"
+#include "core/folders.h"
+#include "platform/audio/wav_file.h"
 #include "skin/skin_table.h"
 #include "skin/ui/my_button.h"
 #include "skin/ui/my_combo_box.h"
@@ -31,6 +33,7 @@
 #include "skin/ui/my_rebar.h"
 #include "skin/ui/my_splitter_wnd.h"
 #include "skin/ui/my_tool_bar.h"
+#include "tests/support/alsa_tap.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/wait_until.h"
 #include "whiteboard/board_messages.h"
@@ -67,6 +70,7 @@
 #include <map>
 #include <set>
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -77,6 +81,15 @@ void pump(int ms = 30)
     t.start();
     while (t.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool pump_until(const std::function<bool()>& done, int wait_ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < wait_ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
 }
 
 // A sent message comes from a worker, which waits while the UI thread handles it.
@@ -158,7 +171,8 @@ TEST_F(MainFrameTest, StartsWithTheVideoViewAndAllBands)
     EXPECT_EQ(frame->band(1)->resource_id(), 131);
     EXPECT_EQ(frame->band(2)->resource_id(), 144);
     EXPECT_GE(frame->rebar()->band_rect(0).width(), talk_bar_width_px);
-    EXPECT_EQ(frame->meeting_clock_text(), "Meeting Started: 00:00:00");
+    // No meeting runs: the clock pane is empty.
+    EXPECT_EQ(frame->meeting_clock_text(), "");
     // The bands carry their commands, each with its tool tip, enabled as its action is.
     for (int id : { 32834, 32890 })
         EXPECT_FALSE(frame->band(0)->button_rect(id).isEmpty()) << id;
@@ -272,11 +286,13 @@ TEST_F(MainFrameTest, SplitterSizesSurviveARestartAndBadOnesGiveTheDefaults)
         s->GetRowInfo(r, current, min_px);
         return current;
     };
+    int wider = 0;
     {
         auto frame = make_frame();
-        // The default, or wider when the left panel's three tabs need it.
+        // The default, or wider when the left panel's tabs or members page need it.
         EXPECT_EQ(column(frame->outer_splitter(), 0), std::max(200, frame->left_form()->minimumWidth()));
-        frame->outer_splitter()->SetColumnInfo(0, 260, splitter_min_px);
+        wider = frame->left_form()->minimumWidth() + 60;
+        frame->outer_splitter()->SetColumnInfo(0, wider, splitter_min_px);
         frame->outer_splitter()->RecalcLayout();
         CMySplitterWnd* inner = frame->brenmo_view()->splitter();
         inner->SetRowInfo(0, row(inner, 0) + row(inner, 1) - 250, splitter_min_px);
@@ -286,9 +302,9 @@ TEST_F(MainFrameTest, SplitterSizesSurviveARestartAndBadOnesGiveTheDefaults)
     }
     int left = 0;
     reg_read_int("general", "left_panel_width", left);
-    EXPECT_EQ(left, 260);
+    EXPECT_EQ(left, wider);
     auto frame = make_frame();
-    EXPECT_EQ(column(frame->outer_splitter(), 0), 260);
+    EXPECT_EQ(column(frame->outer_splitter(), 0), wider);
     EXPECT_NEAR(row(frame->brenmo_view()->splitter(), 1), 250, 2);
     frame.reset();
 
@@ -332,7 +348,8 @@ TEST_F(MainFrameTest, WindowMessagesShowTheirTexts)
         { "talk stopped", {}, WM_MY_MSG_TALK_STOPPED, Where::notice, "Talking stopped." },
         { "desktop denied", {}, WM_MY_MSG_SHARE_DESKTOP_DENIED, Where::notice,
           "Share desktop denied.\nAnother desktop or application already in share." },
-        { "desktop approved", {}, WM_MY_MSG_SHARE_DESKTOP_APPROVED, Where::notice, "Share desktop approved." },
+        { "desktop approved", {}, WM_MY_MSG_SHARE_DESKTOP_APPROVED, Where::notice,
+          "Share desktop approved.\nThe main window is minimised while your desktop is shared; it comes back when the share ends." },
         { "application ended", {}, WM_MY_MSG_SHARE_APP_ENDED, Where::notice, "Application Sharing Stopped." },
         { "desktop ended", {}, WM_MY_MSG_SHARE_DESK_ENDED, Where::notice, "Desktop Sharing Stopped." },
         { "chairman denied", {}, WM_MY_MSG_CHAIRMAN_DENIED, Where::notice,
@@ -409,6 +426,32 @@ TEST_F(MainFrameTest, WindowMessagesShowTheirTexts)
     EXPECT_EQ(g_current_room_name.get(), "");
 }
 
+// A chairman flooded with one member's presenter applications is asked
+// once at a time; the repeats while the question is open are dropped.
+TEST_F(MainFrameTest, RepeatedPresenterApplicationsAskTheChairmanOnceAtATime)
+{
+    auto frame = make_frame();
+    g_is_chairman = 1;
+    g_presenter_applicant.set("eve");
+    // Open as a modal box is: the window messages go on meanwhile.
+    struct ModalBoxes : MessageBoxPresenter {
+        int show(MessageBoxKind, int, const std::string& text) override
+        {
+            texts.push_back(text);
+            pump(50);
+            return IDNO;
+        }
+        std::vector<std::string> texts;
+    } modal;
+    set_message_box_presenter(&modal);
+    for (int i = 0; i < 5; ++i)
+        post_window_message(WindowSlot::main_frame, WM_MY_MSG_PRESENTER_APPLY, 7);
+    pump(100);
+    EXPECT_EQ(modal.texts, std::vector<std::string> { "eve apply for presenter.\nDo you want to approve it" });
+    set_message_box_presenter(&boxes);
+    g_is_chairman = 0;
+}
+
 TEST_F(MainFrameTest, MemberNoticesCarryTheNameCutTo127)
 {
     auto frame = make_frame();
@@ -431,6 +474,27 @@ TEST_F(MainFrameTest, MemberNoticesCarryTheNameCutTo127)
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_TRUE(sounds[0].size() > 20 && sounds[0].substr(sounds[0].size() - 20) == "sound/knock_door.wav") << sounds[0];
     main_frame_hooks().play_sound = {};
+}
+
+// The knock of a join is played from the program's folder through the
+// program's sound backend: here real ALSA, whose default PCM records to a file.
+TEST_F(MainFrameTest, AJoinKnocksThroughTheSoundBackend)
+{
+    AlsaFileTap tap(home.root());
+    use_voice_audio_backend(platform::make_audio_backend("alsa"));
+    auto frame = make_frame();
+    ASSERT_TRUE(main_frame_hooks().play_sound) << "the frame plays the join sound itself";
+    std::string folder;
+    ASSERT_EQ(get_data_path(folder), 0);
+    std::vector<uint8_t> knock;
+    ASSERT_EQ(platform::read_wav_as_u8_8000(folder + "sound/knock_door.wav", knock), 0);
+    std::string name = "bob";
+    send_from_worker(WM_MY_MSG_MEMBER_JOINED, reinterpret_cast<uintptr_t>(name.c_str()), 0);
+    EXPECT_EQ(frame->status_text().toStdString(), "bob joined conference.");
+    EXPECT_TRUE(tap.heard(knock)) << tap.played().size() << " bytes played";
+    EXPECT_TRUE(boxes.texts().empty());
+    frame.reset();
+    use_voice_audio_backend(nullptr);
 }
 
 TEST_F(MainFrameTest, ConnectedShowsTheGreetingAndAskedForNoLoginWhileTheLauncherLogsIn)
@@ -482,25 +546,38 @@ TEST_F(MainFrameTest, NullOrOverLongBodiesAreDroppedWithOneLogLine)
     LogCapture log;
     send_from_worker(WM_MY_MSG_PRIVATE_CHAT_FROM_SERVER, reinterpret_cast<uintptr_t>("bob:hi"), 6);
     ASSERT_NE(find_private_chat("bob"), nullptr);
-    EXPECT_EQ(find_private_chat("bob")->conversation()->toPlainText(), "hi");
+    EXPECT_EQ(find_private_chat("bob")->conversation()->toPlainText(), "bob: hi");
     send_from_worker(WM_MY_MSG_PRIVATE_CHAT_FROM_SERVER, reinterpret_cast<uintptr_t>("no colon"), 8);
     EXPECT_TRUE(log.contains("something goes wrong in CMainFrame::OnMyMsgPrivateChatFromServer\n"));
     destroy_private_chats();
 }
 
-TEST_F(MainFrameTest, MeetingTimeSetsTheClockAndOpensMe)
+TEST_F(MainFrameTest, MeetingTimeSetsTheClockWhichRunsUntilTheMeetingStopsAndOpensMe)
 {
     auto frame = make_frame();
+    g_meeting_started = 1;
     post_window_message(WindowSlot::main_frame, WM_MY_MSG_MEETING_TIME, 3723);
     pump();
     EXPECT_EQ(frame->meeting_clock_text(), "Meeting Started: 01:02:03");
     ASSERT_NE(g_dlg_show_me, nullptr);
     EXPECT_TRUE(g_dlg_show_me->is_shown());
+    // The clock moves on by itself (a late timer may skip a second).
+    EXPECT_TRUE(pump_until(
+        [&] {
+            const QString t = frame->meeting_clock_text();
+            return t.startsWith("Meeting Started: 01:02:") && t > "Meeting Started: 01:02:03";
+        },
+        10000))
+        << frame->meeting_clock_text().toStdString();
     show_me_cancel();
     post_window_message(WindowSlot::main_frame, WM_MY_MSG_MEETING_TIME, static_cast<uintptr_t>(-20));
     pump();
     EXPECT_EQ(frame->meeting_clock_text(), "Meeting Started: 00:00:00");
     EXPECT_TRUE(g_dlg_show_me->is_shown());
+    // The meeting stops: the pane empties.
+    g_meeting_started = 0;
+    EXPECT_TRUE(pump_until([&] { return frame->meeting_clock_text().isEmpty(); }, 5000));
+    show_me_cancel();
 }
 
 TEST_F(MainFrameTest, ShowVideoWithoutACameraSaysSo)

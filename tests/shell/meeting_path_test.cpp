@@ -360,6 +360,33 @@ TEST_F(MeetingPath, TheRestRoomShowsWhoIsWaitingAndCarriesTheirChat)
     EXPECT_TRUE(pump_until([&] { return rest->history_edit()->toPlainText().contains("bob: hi ann"); }));
 }
 
+// From inside a meeting room the rest room works as well: it lists who is
+// logged in, and what is typed there reaches those outside the rooms and back.
+TEST_F(MeetingPath, TheRestRoomWorksFromInsideAMeetingRoom)
+{
+    store_server_in_list();
+    HeadlessPeer& bob = peer("bob");
+    start();
+    walk_into_the_lobby("ann");
+    ASSERT_GE(g_room_number.load(), 0);
+
+    frame_->commands().refresh();
+    ASSERT_TRUE(frame_->commands().trigger(cmd::rest_room));
+    CDlgRestRoom* rest = session().rest_room_dialog();
+    ASSERT_NE(rest, nullptr);
+    ASSERT_TRUE(pump_until([&] { return rest->people_list()->count() == 2; }));
+    bob.clear();
+    QTest::keyClicks(rest->input_edit(), "from the lobby room");
+    QTest::keyClick(rest->input_edit(), Qt::Key_Return);
+    auto line = bob.await_number(MSG_REST_ROOM_CHAT);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->body, "ann: from the lobby room\r\n");
+    EXPECT_TRUE(pump_until([&] { return rest->history_edit()->toPlainText().contains("ann: from the lobby room"); }));
+    bob.send(PeerChannel::main, MSG_REST_ROOM_CHAT_SEND, 0, "hi ann\r\n");
+    EXPECT_TRUE(pump_until([&] { return rest->history_edit()->toPlainText().contains("bob: hi ann"); }));
+    EXPECT_EQ(server_->log_text().find("refused 283"), std::string::npos) << server_->log_text();
+}
+
 TEST_F(MeetingPath, DisconnectAndReconnectComeBackToTheSameRoomWithoutDialogs)
 {
     store_server_in_list();

@@ -12,6 +12,7 @@
 //   state                      "room R", "flags chairman presenter hand voice partner", "connected C"
 //   rows                       "row name|id|image|sub1|sub2|sub3|sub4" for each roster row
 //   page                       "label TEXT" of the room, "button ID on|off TEXT" for each button
+//   checks                     "check ID on|off" of the frame's role commands
 //   select NAME                select the member's row
 //   click ID                   press the members page's button ID
 //   menu ID                    run the context menu command ID
@@ -48,6 +49,7 @@
 #include "shell/ui/chat_view.h"
 #include "shell/ui/dlg_chat.h"
 #include "shell/ui/dlg_private_chat.h"
+#include "shell/ui/command_registry.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/members_page.h"
 #include "dialogs/ui/prop_skin.h"
@@ -163,6 +165,10 @@ public:
                             CLeftFormMembers::id_show_rooms, CLeftFormMembers::id_leave })
                 if (CMyButton* b = page_->button(id))
                     std::printf("button %d %s %s\n", id, b->isEnabled() ? "on" : "off", b->text().toStdString().c_str());
+        } else if (command == "checks") {
+            for (int id : { cmd::request_chairman, cmd::request_presenter })
+                if (QAction* a = frame_->commands().action(id))
+                    std::printf("check %d %s\n", id, a->isChecked() ? "on" : "off");
         } else if (command == "select") {
             CMyListCtrlOwnerDraw* list = page_->member_list();
             for (int r = 0; r < list->item_count(); ++r)

@@ -6,6 +6,7 @@
 
 #include "core/meeting_record.h"
 #include "core/messages.h"
+#include "shell/frame_commands.h"
 #include "shell/members_roster.h"
 #include "shell/ui/members_page.h"
 #include "tests/support/headless_peer.h"
@@ -336,7 +337,9 @@ TEST_F(MembersChatEndToEnd, MeetingPresenterPrivateChatRefreshAndLeaveFromThePag
 {
     using Page = CLeftFormMembers;
     EXPECT_TRUE(bob.has_line("page", "label Lobby (Stopped)")) << join_lines(bob.last);
-    EXPECT_TRUE(contains(bob.last, button(Page::id_start_meeting, true, "Start meeting")));
+    // Only the chairman may start the meeting.
+    EXPECT_TRUE(contains(bob.last, button(Page::id_start_meeting, false, "Start meeting")));
+    EXPECT_TRUE(ann.has_line("page", button(Page::id_start_meeting, true, "Start meeting"))) << join_lines(ann.last);
     EXPECT_TRUE(contains(bob.last, button(Page::id_stop_meeting, false, "Stop Meeting")));
 
     // ann starts the meeting: every page says so and the two buttons swap.
@@ -464,7 +467,7 @@ TEST_F(MembersChatEndToEnd, StyledChatPrivateChatLateJoinerSavingAndRecording)
     EXPECT_TRUE(contains(bob.last, "just between us"));
     EXPECT_EQ(cid.count(MSG_PRIVATE_CHAT), 0u);
     EXPECT_TRUE(contains(ann.ask("private"), "dialog bob visible"));
-    // To someone not in the room: the server refuses, nothing opens anywhere.
+    // To someone not in the room: the server refuses and says so; nothing reaches bob.
     ann.ask("pchat nobody hello?");
     EXPECT_FALSE(contains(bob.ask("private"), "nobody"));
 
@@ -524,6 +527,84 @@ TEST_F(MembersChatEndToEnd, StyledChatPrivateChatLateJoinerSavingAndRecording)
     ASSERT_EQ(chat_bodies.size(), 2u);
     EXPECT_EQ(chat_bodies[0], std::string("ann: Hello, room!\r\n\0\xff\x00\x00\x14\x05", 25));
     EXPECT_EQ(chat_bodies[1].substr(0, 5), "bob: ");
+}
+
+// Roles the chairman gives and takes reach the member's page and frame at
+// once: a presenter so made offers to give the role up, not to ask for it.
+TEST_F(MembersChatEndToEnd, RolesGivenByTheChairmanReachTheMembersButtonsAndChecks)
+{
+    using Page = CLeftFormMembers;
+    const std::string presenter_check = "check " + std::to_string(cmd::request_presenter);
+    ann.ask("select bob");
+    ann.ask("menu " + std::to_string(Page::menu_set_presenter));
+    EXPECT_TRUE(bob.has_line("page", button(Page::id_request_presenter, true, "Giveup Presenter"))) << join_lines(bob.last);
+    EXPECT_TRUE(bob.has_line("checks", presenter_check + " on")) << join_lines(bob.last);
+
+    ann.ask("menu " + std::to_string(Page::menu_remove_presenter));
+    EXPECT_TRUE(bob.has_line("page", button(Page::id_request_presenter, true, "Request Presenter"))) << join_lines(bob.last);
+    EXPECT_TRUE(bob.has_line("checks", presenter_check + " off")) << join_lines(bob.last);
+
+    // The chairman passes the role on: the new chairman's page and frame follow.
+    ann.ask("click " + std::to_string(Page::id_request_chairman));
+    bob.ask("click " + std::to_string(Page::id_request_chairman));
+    EXPECT_TRUE(bob.has_line("page", button(Page::id_request_chairman, true, "Giveup Chairman"))) << join_lines(bob.last);
+    EXPECT_TRUE(bob.has_line("checks", "check " + std::to_string(cmd::request_chairman) + " on")) << join_lines(bob.last);
+    EXPECT_TRUE(ann.has_line("page", button(Page::id_request_chairman, true, "Request Chairman"))) << join_lines(ann.last);
+}
+
+// What the server refuses is told: nothing a member presses does nothing.
+TEST_F(MembersChatEndToEnd, ServerRefusalsAreToldInTheUsersWords)
+{
+    using Page = CLeftFormMembers;
+    ann.ask("select ann");
+    ann.ask("click " + std::to_string(Page::id_boost));
+    EXPECT_TRUE(ann.has_line("boxes", "box You can not boost yourself.")) << join_lines(ann.last);
+    ann.ask("pchat nobody hello?");
+    EXPECT_TRUE(ann.has_line("boxes", "box The member is not in the meeting room.")) << join_lines(ann.last);
+    // Out of the room, the page's room actions say what is missing.
+    bob.ask("click " + std::to_string(Page::id_leave));
+    EXPECT_TRUE(bob.has_line("state", "room -1")) << join_lines(bob.last);
+    bob.ask("click " + std::to_string(Page::id_raise_hand));
+    EXPECT_TRUE(bob.has_line("boxes", "box Please join a meeting room first.")) << join_lines(bob.last);
+}
+
+// The lines of a client's private dialog with a partner, in order: the text of each run.
+std::vector<std::string> private_lines(ClientProcess& client, const std::string& partner)
+{
+    std::vector<std::string> out;
+    bool in_dialog = false;
+    for (const std::string& l : client.ask("private")) {
+        if (l.rfind("dialog ", 0) == 0)
+            in_dialog = l.rfind("dialog " + partner + " ", 0) == 0;
+        else if (in_dialog && l.rfind("run ", 0) == 0) {
+            // "run r g b size effects text"
+            size_t at = 0;
+            for (int field = 0; field < 6 && at != std::string::npos; ++field)
+                at = l.find(' ', at + 1);
+            if (at != std::string::npos)
+                out.push_back(l.substr(at + 1));
+        }
+    }
+    return out;
+}
+
+// Both sides of a private talk see every line, each with its writer's name,
+// in the order written.
+TEST_F(MembersChatEndToEnd, PrivateChatShowsBothSidesEachLineWithItsWriter)
+{
+    ann.ask("pchat bob just between us");
+    bob.until("private", [](const std::vector<std::string>& lines) { return contains(lines, "just between us"); });
+    bob.ask("pchat ann agreed");
+    const std::vector<std::string> talk { "ann: just between us~", "bob: agreed~" };
+    for (auto [client, partner] : { std::pair { &ann, "bob" }, std::pair { &bob, "ann" } }) {
+        std::vector<std::string> lines;
+        for (int tries = 0; tries < 400 && lines != talk; ++tries) {
+            lines = private_lines(*client, partner);
+            if (lines != talk)
+                ::usleep(50000);
+        }
+        EXPECT_EQ(lines, talk) << partner;
+    }
 }
 
 // Not compared: what ann (chairman) and bob (presenter, hand raised) see after

@@ -14,6 +14,8 @@
 #include "media/ui/video_view.h"
 #include "media/video_windows.h"
 #include "media/voice_state.h"
+#include "sharing/file_share.h"
+#include "sharing/ui/files_page.h"
 #include "shell/members_roster.h"
 #include "shell/ui/chat_rich_text.h"
 #include "shell/ui/chat_view.h"
@@ -161,12 +163,18 @@ TEST_F(Windows, MembersPageListsRecordsNewestFirstAndFollowsTheirStates)
     pump();
     render(page);
     EXPECT_EQ(page.room_label()->text(), "Lobby (Stopped)");
+    // In the room only the chairman may start it.
+    EXPECT_FALSE(page.button(CLeftFormMembers::id_start_meeting)->isEnabled());
+    g_is_chairman = 1;
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_REPAINT);
+    pump();
     EXPECT_TRUE(page.button(CLeftFormMembers::id_start_meeting)->isEnabled());
     EXPECT_FALSE(page.button(CLeftFormMembers::id_stop_meeting)->isEnabled());
     post_window_message(WindowSlot::members_page, WM_MY_MSG_MEETING_STARTED);
     pump();
     EXPECT_FALSE(page.button(CLeftFormMembers::id_start_meeting)->isEnabled());
     EXPECT_TRUE(page.button(CLeftFormMembers::id_stop_meeting)->isEnabled());
+    g_is_chairman = 0;
 }
 
 // Entered without the meeting-room dialog (the launcher's argument, Reconnect),
@@ -277,6 +285,51 @@ TEST_F(Windows, PrivateVoiceAsksSendsBothRequestsAndEndsWithoutAMessage)
     pump();
     EXPECT_EQ(sent().first, "   0:4444:  85:   0:");
     EXPECT_TRUE(box_texts().empty());
+}
+
+// Boxes that stay open as a modal box does: the window messages go on while
+// each is shown, and every question is answered No.
+class ModalBoxes : public MessageBoxPresenter {
+public:
+    int show(MessageBoxKind, int, const std::string& text) override
+    {
+        texts.push_back(text);
+        most_open = std::max(most_open, ++open);
+        pump(50);
+        --open;
+        return IDNO;
+    }
+    std::vector<std::string> texts;
+    int open = 0;
+    int most_open = 0;
+};
+
+// Five private voice requests and five clipboard offers from one member ask
+// one question of each kind; the repeats while it is open are dropped.
+TEST_F(Windows, AFloodOfRequestsFromOneMemberAsksOneQuestionPerKind)
+{
+    CLeftFormMembers page;
+    CLeftFormFiles files;
+    add("bob", 1002, 0, true);
+    add("cid", 1003, 0);
+    g_clipboard_file_name.set("clip_1_2_3_4.nclp.z");
+    ModalBoxes modal;
+    set_message_box_presenter(&modal);
+    for (int i = 0; i < 5; ++i) {
+        post_window_message(WindowSlot::members_page, WM_MY_MSG_PRIVATE_VOICE_REQUEST, 1002);
+        post_window_message(WindowSlot::files_page, WM_MY_MSG_CLIPBOARD_OFFERED, 1002);
+    }
+    pump(100);
+    EXPECT_EQ(modal.texts.size(), 2u);
+    EXPECT_LE(modal.most_open, 2);
+    // Another member's request is a question of its own, and once answered
+    // the same member may ask again.
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_PRIVATE_VOICE_REQUEST, 1003);
+    pump(100);
+    post_window_message(WindowSlot::members_page, WM_MY_MSG_PRIVATE_VOICE_REQUEST, 1002);
+    pump(100);
+    EXPECT_EQ(modal.texts.size(), 4u);
+    set_message_box_presenter(&boxes);
 }
 
 TEST_F(Windows, ZoomFromThePresenterInPushModeGoesToAllAndATwentyFirstPrivateChatDoesNothing)
@@ -429,19 +482,22 @@ TEST_F(Windows, ChatDialogSendsOnReturnWithItsStyleAndTheSwatchChoosesTheColour)
 
 TEST_F(Windows, PrivateChatDialogIsCaptionedWithItsPartnerAndSendsThroughTheServer)
 {
+    g_login_name.set("ann");
     CDlgPrivateChat* dlg = open_private_chat("bob");
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "Private chat with bob");
     dlg->typing_edit()->setPlainText("psst");
     dlg->OnSend();
     EXPECT_EQ(sent().second, std::string("bob:psst\r\n\0\x40\x40\xe0\x08\x00", 16));
-    // The line shows when the partner answers, in the partner's style.
+    // One's own line shows once sent, the partner's as it arrives, each in
+    // its writer's style and with its writer's name.
     std::string answer = styled("bob:yes?", ChatStyle { 0, 0, 0, 14, chat_effect_underline });
     EXPECT_EQ(private_chat_from_server(answer.data(), static_cast<intptr_t>(answer.size())), 0);
-    EXPECT_EQ(dlg->conversation()->toPlainText(), "yes?");
+    EXPECT_EQ(dlg->conversation()->toPlainText(), "ann: psst\nbob: yes?");
     std::vector<RtfRun> runs = chat_runs(*dlg->conversation()->document());
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].style, (ChatStyle { 0, 0, 0, 14, chat_effect_underline }));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].style, (ChatStyle { 0x40, 0x40, 0xE0, 8, 0 }));
+    EXPECT_EQ(runs[1].style, (ChatStyle { 0, 0, 0, 14, chat_effect_underline }));
     dlg->OnCancel();
     EXPECT_EQ(find_private_chat("bob"), dlg);
     destroy_private_chats();
@@ -532,10 +588,16 @@ TEST_F(Windows, Screenshots)
                 save(dlg, "choose_save_format_dlg");
             }
             {
+                g_login_name.set("ann");
                 CDlgPrivateChat* dlg = open_private_chat("bob");
-                std::string answer = styled("bob:Can you share your screen?", ChatStyle { 0, 0, 160, 10, 0 });
+                std::string answer = styled("bob:Can you share your screen?\r\n", ChatStyle { 0, 0, 160, 10, 0 });
                 private_chat_from_server(answer.data(), static_cast<intptr_t>(answer.size()));
                 dlg->typing_edit()->setPlainText("Yes, one moment.");
+                dlg->OnSend();
+                sent();
+                std::string more = styled("bob:Thank you!\r\n", ChatStyle { 0, 0, 160, 10, 0 });
+                private_chat_from_server(more.data(), static_cast<intptr_t>(more.size()));
+                dlg->typing_edit()->setPlainText("See you in a minute.");
                 save(*dlg, "private_chat_dlg");
                 destroy_private_chats();
             }

@@ -83,6 +83,21 @@ TEST_F(Roster, NewestMemberStandsFirstWithItsPictureAndAttendeeRecord)
     EXPECT_EQ(info_name(0), "");
 }
 
+// The pages that draw the members' pictures walk the records in the list's order.
+TEST_F(Roster, AttendeeRecordsAreWalkedInTheListsOrder)
+{
+    for (const char* refill : { "once", "after a refresh" }) {
+        roster.clear();
+        ASSERT_TRUE(add("first", 1001));
+        ASSERT_TRUE(add("second", 1002));
+        ASSERT_TRUE(add("third", 1003));
+        std::vector<std::string> walked;
+        for (const customer_info_record* r : attendees_in_list_order())
+            walked.push_back(r->name.data());
+        EXPECT_EQ(walked, names()) << refill;
+    }
+}
+
 TEST_F(Roster, RecordsWithoutAReadableIdAreListedAsMinusOneAndStrangeFlagsLoseTheirUnknownBits)
 {
     LogCapture log;
@@ -233,6 +248,18 @@ TEST_F(Roster, PrivateVoicePartnerRowsReadVoiceChatToUntilItEnds)
         EXPECT_EQ(sub(r, 2), "");
 }
 
+TEST_F(Roster, AMemberIsFoundByNameForTheirLeaving)
+{
+    ASSERT_TRUE(add("ann", 1000));
+    ASSERT_TRUE(add("bob", 1001));
+    EXPECT_EQ(customer_id_of_member("bob"), 1001);
+    EXPECT_EQ(customer_id_of_member("ann"), 1000);
+    EXPECT_EQ(customer_id_of_member("an"), -1);
+    EXPECT_EQ(customer_id_of_member(""), -1);
+    roster.clear();
+    EXPECT_EQ(customer_id_of_member("bob"), -1);
+}
+
 TEST(MembersRules, EachActionIsRefusedInThePagesWordsUntilItsRoleAndStateAllowIt)
 {
     MembersSession none;
@@ -299,6 +326,12 @@ TEST(MembersRules, ButtonsFollowTheMeetingTheHandTheVoiceAndTheRoles)
     EXPECT_STREQ(b.hand_text, "Raise Hand");
     EXPECT_STREQ(b.voice_text, "Private Voice Chat");
     EXPECT_STREQ(b.chairman_text, "Request Chairman");
+    // In a room, only the chairman may start the meeting.
+    s.logged_in = true;
+    s.room_number = 1;
+    EXPECT_FALSE(members_buttons(s).start_meeting_enabled);
+    s.chairman = true;
+    EXPECT_TRUE(members_buttons(s).start_meeting_enabled);
     s.meeting_started = s.hand_raised = s.private_voice = s.chairman = s.presenter = true;
     b = members_buttons(s);
     EXPECT_FALSE(b.start_meeting_enabled);

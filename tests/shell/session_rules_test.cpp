@@ -293,6 +293,23 @@ TEST_F(SessionRules, LoginSuccessIsQuietStopsOrJoinsAsTheFlagsAndSettingsSay)
     EXPECT_EQ(g_room_password.get(), "pw");
 }
 
+TEST_F(SessionRules, AFailedLoginIsSaidAloneNotAsALogout)
+{
+    // The join sent with the refused login comes back as "not logged in".
+    g_login_pending = 1;
+    g_join_pending = 1;
+    after_login_failed();
+    EXPECT_EQ(g_login_pending, 0);
+    EXPECT_EQ(g_join_pending, 0);
+    EXPECT_FALSE(after_not_logged_in());
+    // A later "not logged in" is a logout again.
+    EXPECT_TRUE(after_not_logged_in());
+    // A failed login without a join: the next answer is a logout.
+    g_login_pending = 1;
+    after_login_failed();
+    EXPECT_TRUE(after_not_logged_in());
+}
+
 TEST_F(SessionRules, LoginMemoryIsWrittenAndReadBack)
 {
     EXPECT_FALSE(read_login_memory().remember_name);

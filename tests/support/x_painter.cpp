@@ -81,12 +81,13 @@ std::string hex(unsigned rgb)
 std::string n(long v) { return std::to_string(v); }
 } // namespace
 
-unsigned long XPainter::window(const std::string& title, int x, int y, int w, int h, unsigned rgb)
+unsigned long XPainter::window(const std::string& title, int x, int y, int w, int h, unsigned rgb, bool takes_focus)
 {
     std::string sent;
     for (char c : title)
         sent += c == ' ' ? std::string("%20") : std::string(1, c);
-    return window_answer("window " + sent + " " + n(x) + " " + n(y) + " " + n(w) + " " + n(h) + " " + hex(rgb));
+    return window_answer("window " + sent + " " + n(x) + " " + n(y) + " " + n(w) + " " + n(h) + " " + hex(rgb)
+                         + (takes_focus ? "" : " noinput"));
 }
 unsigned long XPainter::menu(int x, int y, int w, int h, unsigned rgb)
 {

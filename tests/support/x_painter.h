@@ -13,7 +13,8 @@ public:
 
     bool running() const { return pid_ > 0; }
     // 0 when the command failed.
-    unsigned long window(const std::string& title, int x, int y, int w, int h, unsigned rgb);
+    // takes_focus false: WM_HINTS input False, a window that never takes the focus.
+    unsigned long window(const std::string& title, int x, int y, int w, int h, unsigned rgb, bool takes_focus = true);
     unsigned long menu(int x, int y, int w, int h, unsigned rgb);
     bool fill(unsigned long window, int x, int y, int w, int h, unsigned rgb);
     bool move(unsigned long window, int x, int y);

@@ -1,7 +1,8 @@
 // A foreign X client for the sharing tests: it makes windows and draws into
 // them on command, one command a line on standard input, one answer a line
 // on standard output ("ok [window]" or "error").
-//   window TITLE X Y W H RGB | fill ID X Y W H RGB | move ID X Y | resize ID W H
+//   window TITLE X Y W H RGB [noinput] | fill ID X Y W H RGB | move ID X Y | resize ID W H
+// ("noinput": WM_HINTS input False, a window that never takes the focus, as xclock's)
 //   menu X Y W H RGB | icon ID RGB | focus ID | destroy ID | quit
 // A blank in a title is written %20.
 
@@ -78,7 +79,8 @@ int main()
             std::string title;
             int x = 0, y = 0, w = 0, h = 0;
             unsigned long rgb = 0;
-            in >> title >> x >> y >> w >> h >> std::hex >> rgb;
+            std::string flag;
+            in >> title >> x >> y >> w >> h >> std::hex >> rgb >> flag;
             // Blanks travel as %20.
             std::string plain;
             for (size_t i = 0; i < title.size(); ++i) {
@@ -97,6 +99,12 @@ int main()
             hints.x = x;
             hints.y = y;
             XSetWMNormalHints(g_display, window, &hints);
+            if (flag == "noinput") {
+                XWMHints wm {};
+                wm.flags = InputHint;
+                wm.input = False;
+                XSetWMHints(g_display, window, &wm);
+            }
             XMapRaised(g_display, window);
             ok = done();
             wait_mapped(window);

@@ -1,5 +1,7 @@
 #include "tests/support/xvfb.h"
 
+#include "tests/support/window_manager.h"
+
 #include <X11/Xlib.h>
 
 #include <cerrno>
@@ -63,10 +65,17 @@ XvfbServer::XvfbServer(const char* screen, const std::vector<std::string>& extra
     had_display_ = old != nullptr;
     saved_display_ = old ? old : "";
     ::setenv("DISPLAY", display_.c_str(), 1);
+    if (window_manager_wanted())
+        window_manager_ = std::make_unique<WindowManager>();
 }
+
+bool XvfbServer::under_window_manager() const { return window_manager_ && window_manager_->running(); }
+
+bool XvfbServer::window_manager_failed() const { return window_manager_ && !window_manager_->running(); }
 
 XvfbServer::~XvfbServer()
 {
+    window_manager_.reset();
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         int status = 0;

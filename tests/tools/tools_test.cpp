@@ -227,8 +227,7 @@ TEST(MakeInstall, LaysOutTheTreeAndTheInstalledProgramFindsItsFiles)
             EXPECT_TRUE(fs::is_regular_file(path.parent_path() / src)) << page << ": " << src;
         }
     }
-    if (fs::exists(fs::path(build_dir) / "shell/ui/sound"))
-        EXPECT_TRUE(fs::is_directory(prefix / "share/tamblo/sound"));
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/tamblo/sound/knock_door.wav"));
 
     for (const char* entry : { "tamblo.desktop", "quillet.desktop" }) {
         ProgramRun valid = run_program({ TAMBLO_DESKTOP_FILE_VALIDATE, (prefix / "share/applications" / entry).string() }, {}, {},

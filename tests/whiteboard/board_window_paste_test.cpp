@@ -8,7 +8,7 @@
 #include "platform/ui/window_bridge.h"
 #include "platform/x11/screen_capture.h"
 #include "platform/x11/x11_input.h"
-#include "tests/support/child_process.h"
+#include "tests/support/window_manager.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_main.h"
 #include "whiteboard/board_messages.h"
@@ -112,25 +112,6 @@ TEST(BoardWindowPaste, AWindowOfKnownPixelsBecomesABoardPicture)
 // Another program's window: a plain X window of a client of its own, picked
 // with a click that comes as soon as a user could make it; without a window
 // manager and under openbox, which maps the picker a moment after it is shown.
-bool wm_took_screen(Display* display)
-{
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    for (int i = 0; i < 200; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data);
-        if (data)
-            XFree(data);
-        if (count == 1)
-            return true;
-        pump(20);
-    }
-    return false;
-}
-
 void paste_by_click(Display* other, unsigned long colour)
 {
     Window foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 500, 300, 150, 90, 0, 0, colour);
@@ -181,8 +162,8 @@ TEST(BoardWindowPaste, TheClickOnAnotherProgramsWindowPastesThatWindow)
     }
     {
         SCOPED_TRACE("under openbox");
-        ChildProcess openbox({ "openbox", "--sm-disable" });
-        if (openbox.started() && wm_took_screen(other))
+        WindowManager openbox;
+        if (openbox.running())
             paste_by_click(other, 0xcc6633);
         else
             ADD_FAILURE() << "openbox did not take the screen";

@@ -82,7 +82,10 @@ void shoot(const char* language)
             EXPECT_TRUE(screen.contains(notice->frameGeometry())) << notice->frameGeometry().y();
         QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, screen.width(), screen.height());
         ASSERT_FALSE(shot.isNull());
-        QString file = QString("%1/office_share_notices_%2_scheme_%3.png").arg(screenshot_dir(), language).arg(scheme);
+        QString file = QString("%1/office_share_notices%4_%2_scheme_%3.png")
+                           .arg(screenshot_dir(), language)
+                           .arg(scheme)
+                           .arg(under_window_manager() ? "_openbox" : "");
         EXPECT_TRUE(shot.save(file)) << file.toStdString();
         remove_event_notices();
         pump(50);

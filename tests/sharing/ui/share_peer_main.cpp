@@ -6,6 +6,7 @@
 //   "control"  the frame's Request Remote Control command
 //   "click"    "X Y": five moves to the point, a left press and release there
 //   "key"      "VK": a key pressed in the view
+//   "type"     "QTKEY MODIFIERS": a key event of the toolkit on the view's canvas
 //   "stroke"   "X1 Y1 X2 Y2": a pen stroke on board 9
 // and keeps "state" up to date: "<room> <controlling> master=<0|1>
 // window_share=<0|1> <box texts seen>", the fourth whether it knows a window
@@ -31,6 +32,7 @@
 #include "whiteboard/board_model.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <cstdio>
@@ -118,6 +120,12 @@ int main(int argc, char** argv)
         }
         if (take(folder + "/key", text))
             view.on_key(std::atoi(text.c_str()), 1);
+        if (take(folder + "/type", text)) {
+            int key = 0, modifiers = 0;
+            std::istringstream(text) >> key >> modifiers;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+            QCoreApplication::sendEvent(view.canvas(), &press);
+        }
         if (take(folder + "/stroke", text)) {
             int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             std::istringstream(text) >> x1 >> y1 >> x2 >> y2;

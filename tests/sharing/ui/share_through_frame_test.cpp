@@ -186,7 +186,11 @@ TEST_F(ShareThroughFrame, TheDesktopIsApprovedAnnouncedAndStopped)
     frame_->commands().action(cmd::share_desktop)->trigger();
     ASSERT_TRUE(pump_until([] { return g_sharing_desktop == 1; }));
     set_event_notice_sink(nullptr);
-    EXPECT_NE(std::find(notices.begin(), notices.end(), "Share desktop approved."), notices.end());
+    // It tells why the main window goes down, and that it comes back.
+    EXPECT_NE(std::find(notices.begin(), notices.end(),
+                        "Share desktop approved.\nThe main window is minimised while your desktop is shared; it comes back "
+                        "when the share ends."),
+              notices.end());
     ASSERT_TRUE(pump_until([&] { return bob_->count(MSG_SHARE_DESK_SIZE) > 0; }, 4000));
     EXPECT_EQ(bob_->await_number(MSG_SHARE_DESK_SIZE)->body, " 800: 600");
     EXPECT_TRUE(pump_until([] { return g_desk_tiles[5][5].version == 1; }));

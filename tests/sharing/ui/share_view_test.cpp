@@ -20,6 +20,7 @@
 #include "whiteboard/board_model.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -248,6 +249,71 @@ TEST_F(ShareView, TheMouseAndKeysSteerOnlyWithLeaveAndMovesAreThinned)
     sent = sent_on(main_peer_);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, MSG_REMOTE_DESK_LBUTTON_DBLCLK);
+}
+
+// What a key press on the canvas sends: the modifiers held before the key,
+// Shift for a symbol typed with it, and keys Qt names by their symbol.
+TEST_F(ShareView, KeysGoWithTheModifiersHeldAndSymbolsAsTheirKeys)
+{
+    CFormRightUpper2 view;
+    tiles_arrived();
+    sent_on(main_peer_);
+    g_remote_controlling = 1;
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        std::vector<int> sent;
+    };
+    const Case cases[] = {
+        { Qt::Key_P, Qt::ShiftModifier, "P", { 0x10, 'P' } },
+        { Qt::Key_P, Qt::NoModifier, "p", { 'P' } },
+        { Qt::Key_Exclam, Qt::ShiftModifier, "!", { 0x10, '1' } },
+        { Qt::Key_Question, Qt::ShiftModifier, "?", { 0x10, 0xbf } },
+        { Qt::Key_S, Qt::ControlModifier, "", { 0x11, 'S' } },
+        { Qt::Key_T, Qt::ControlModifier | Qt::AltModifier, "", { 0x11, 0x12, 'T' } },
+        { Qt::Key_Shift, Qt::ShiftModifier, "", { 0x10 } },
+        { Qt::Key_Return, Qt::NoModifier, "\r", { 0x0d } },
+    };
+    for (const Case& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString::fromUtf8(c.text));
+        QCoreApplication::sendEvent(view.canvas(), &press);
+        std::vector<int> keys;
+        for (const auto& [number, body] : sent_on(main_peer_)) {
+            EXPECT_EQ(number, MSG_REMOTE_DESK_KEY);
+            keys.push_back(std::atoi(body.substr(0, 10).c_str()));
+        }
+        EXPECT_EQ(keys, c.sent) << c.text << " " << c.key;
+    }
+}
+
+// A desktop share's grant and refusal are told as an application share's;
+// asking for control with nothing shared says so and asks the server nothing.
+TEST_F(ShareView, ControlAnswersOfADesktopShareAndARequestWithNothingShared)
+{
+    CFormRightUpper2 view;
+    view.handle_window_message(WM_MY_MSG_REMOTE_CONTROL_ALLOWED_8033, 0, 0);
+    view.handle_window_message(WM_MY_MSG_REMOTE_CONTROL_DENIED_8034, 0, 0);
+    ASSERT_EQ(boxes_.texts().size(), 2u);
+    EXPECT_EQ(boxes_.texts()[0], "Remote control allowed.");
+    EXPECT_EQ(boxes_.texts()[1].rfind("Remote control denied.", 0), 0u);
+
+    sent_on(main_peer_);
+    g_remote_controlling = 0;
+    EXPECT_EQ(toggle_remote_control(), -1);
+    ASSERT_EQ(boxes_.texts().size(), 3u);
+    EXPECT_EQ(boxes_.texts()[2], "Nothing is shared now: there is no screen to control.");
+    EXPECT_TRUE(sent_on(main_peer_).empty());
+
+    // With a desktop share running in this room the request goes.
+    g_room_number = 4;
+    g_desk_share_room = 4;
+    EXPECT_EQ(toggle_remote_control(), 0);
+    auto sent = sent_on(main_peer_);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, MSG_REQUEST_APP_CONTROL);
+    g_desk_share_room = -1;
+    g_room_number = 0;
 }
 
 namespace {

@@ -107,6 +107,7 @@ public:
             else if (e.type == KeyPress) {
                 const char* name = XKeysymToString(XLookupKeysym(&e.xkey, 0));
                 events_.push_back(std::string("key ") + (name ? name : "?"));
+                note_typed(e.xkey, name ? name : "?");
             } else if (e.type == Expose && e.xexpose.count == 0) {
                 XSetForeground(display_, gc_, block_);
                 XFillRectangle(display_, window_, gc_, 20, 20, 100, 60);
@@ -115,8 +116,29 @@ public:
         }
         return events_;
     }
+    // What the presses typed with the modifiers held; "<ctrl+s>" for a shortcut.
+    std::string typed()
+    {
+        events();
+        return typed_;
+    }
 
 private:
+    void note_typed(XKeyEvent& key, const char* name)
+    {
+        if (IsModifierKey(XLookupKeysym(&key, 0)))
+            return;
+        if (key.state & ControlMask) {
+            typed_ += std::string("<ctrl+") + name + ">";
+            return;
+        }
+        char text[16] = {};
+        KeySym sym = 0;
+        int n = XLookupString(&key, text, sizeof text - 1, &sym, nullptr);
+        typed_.append(text, static_cast<size_t>(n > 0 ? n : 0));
+    }
+
+    std::string typed_;
     Display* display_ = nullptr;
     Window window_ = 0;
     GC gc_ {};
@@ -248,6 +270,18 @@ TEST_F(ShareViewerEndToEnd, TheViewerSeesTheWindowLiveTakesControlTypesAndDrawsO
     viewer_->command("key", std::to_string('K'));
     ASSERT_TRUE(pump_until([&] { return window_.events().size() >= 2; }));
     EXPECT_EQ(window_.events(), (std::vector<std::string> { "press 1 at 150,100", "key k" }));
+    // Capitals, symbols and shortcuts typed in the viewer's view arrive whole.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        { Qt::Key_P, Qt::ShiftModifier }, { Qt::Key_Q, Qt::ShiftModifier }, { Qt::Key_Exclam, Qt::ShiftModifier },
+        { Qt::Key_R, Qt::NoModifier },    { Qt::Key_S, Qt::ControlModifier },
+    };
+    for (const auto& [key, modifiers] : keys) {
+        // One command at a time: a newer command file replaces one not yet taken.
+        size_t before = window_.typed().size();
+        viewer_->command("type", std::to_string(key) + " " + std::to_string(modifiers.toInt()));
+        ASSERT_TRUE(pump_until([&] { return window_.typed().size() > before; })) << key;
+    }
+    EXPECT_EQ(window_.typed(), "kPQ!r<ctrl+s>");
 
     // A stroke the viewer draws over the window appears on this screen, over
     // the window, and the sharer's clicks go through it to the window.
@@ -355,5 +389,19 @@ TEST_F(ShareViewerEndToEnd, TheViewerSeesTheDesktopAndTheSharersCtrlStrokeReache
                 return true;
         return false;
     }));
+
+    // The viewer steers the desktop: it hears of the grant as for a window,
+    // and its click lands on the window where it clicked.
+    viewer_->command("control");
+    ASSERT_TRUE(pump_until([&] { return viewer_->controlling() && viewer_->saw_box("Remote control allowed."); }));
+    size_t before = window_.events().size();
+    viewer_->command("click", std::to_string(window_left + 60) + " " + std::to_string(window_top + 40));
+    ASSERT_TRUE(pump_until([&] { return window_.events().size() > before; }));
+    EXPECT_EQ(window_.events().back(), "press 1 at 60,40");
+
+    // The share ends, and so does the control; asked again, the viewer hears nothing is shared.
     share_sharer().stop_desktop_share();
+    ASSERT_TRUE(pump_until([&] { return !viewer_->controlling(); }));
+    viewer_->command("control");
+    EXPECT_TRUE(pump_until([&] { return viewer_->saw_box("Nothing is shared now"); }));
 }
