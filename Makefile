@@ -2,10 +2,11 @@
 # make test  set up, build and run every test
 # make install  build, then install into PREFIX (/usr/local), under DESTDIR when given
 # make run-second  a second client beside the first, with folders of its own
+# make test-stress  the suite with every core busy, each test three times (STRESS=asan: the sanitizer build)
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps configure build test run run-second bench clean test-asan test-tsan fuzz install
+.PHONY: all deps configure build test run run-second bench clean build-asan-tree test-asan test-tsan test-stress fuzz install
 
 all: build
 
@@ -40,13 +41,27 @@ bench: build
 # in its own build folder. Leaks of system libraries that are no leaks of ours
 # are in tools/sanitizer/lsan.supp, each with its reason.
 ASAN_BUILD ?= build-asan
-test-asan: deps
+ASAN_ENV = LSAN_OPTIONS="suppressions=$(CURDIR)/tools/sanitizer/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1
+build-asan-tree: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBLO_SANITIZE=address,undefined; \
 	fi
 	cmake --build $(ASAN_BUILD) -j $$(nproc)
-	LSAN_OPTIONS="suppressions=$(CURDIR)/tools/sanitizer/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
-	  tools/run-tests.sh $(ASAN_BUILD)
+
+test-asan: build-asan-tree
+	$(ASAN_ENV) tools/run-tests.sh $(ASAN_BUILD)
+
+# The suite while stress-ng keeps every core busy, each test run until it
+# fails, three times at most: what holds only on a quiet machine fails here.
+# STRESS=asan runs the AddressSanitizer and UndefinedBehaviorSanitizer build.
+STRESS ?= plain
+ifeq ($(STRESS),asan)
+test-stress: build-asan-tree
+	$(ASAN_ENV) tools/run-stress-tests.sh $(ASAN_BUILD)
+else
+test-stress: build
+	tools/run-stress-tests.sh $(BUILD)
+endif
 
 # The threaded programs (platform, core, whiteboard, media, server) built with
 # ThreadSanitizer (clang) in their own build folder. Reports that are no

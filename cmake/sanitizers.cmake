@@ -5,7 +5,8 @@ set(TAMBLO_SANITIZE "" CACHE STRING "sanitizers to build with (-fsanitize=...)")
 # TAMBLO_FUZZ: everything instrumented for libFuzzer (clang), and the fuzz/ targets.
 option(TAMBLO_FUZZ "build the libFuzzer targets (clang)" OFF)
 if(TAMBLO_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=fuzzer-no-link
+                      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
 endif()
 if(TAMBLO_SANITIZE)
   add_compile_options(-fsanitize=${TAMBLO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -1,7 +1,10 @@
 // A meeting recording played back: the bytes behind a valid file head are
 // read as records (separators anywhere or nowhere, any lengths) and each
 // record goes to its receiver as the playback thread hands it on, without
-// the waits. Files the records name land in a folder of the run's own.
+// the waits. Files the records name land in a folder of the run's own. Each
+// input is a playback of its own with a small disk budget: the pictures and
+// documents it leaves past that budget stop the run as a crash would, and
+// they are removed before the next input.
 
 #include "core/chat_receive.h"
 #include "core/folders.h"
@@ -13,20 +16,52 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace {
+
+constexpr long long fuzz_disk_limit = 16LL << 20;
+
+// The folders whose files a playback's disk budget pays for.
+std::vector<std::filesystem::path> budget_folders()
+{
+    std::string user;
+    if (get_user_folder(user) != 0)
+        std::abort();
+    return { user + "play_back/", user + "share/" };
+}
+
+// The bytes the input left there; the files go.
+long long take_written(const std::vector<std::filesystem::path>& folders)
+{
+    long long total = 0;
+    std::error_code ec;
+    for (const auto& folder : folders) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+            if (entry.is_regular_file(ec))
+                total += static_cast<long long>(entry.file_size(ec));
+        std::filesystem::remove_all(folder, ec);
+    }
+    return total;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QuietMessageBoxes boxes;
-    static bool ready = [] {
+    static const std::vector<std::filesystem::path> folders = [] {
         set_message_box_presenter(&boxes);
         std::string folder = "/tmp/tamblo_playback_fuzz_" + std::to_string(::getpid());
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         create_work_folders();
-        return true;
+        set_playback_disk_limit(fuzz_disk_limit);
+        return budget_folders();
     }();
-    (void)ready;
+    // One reader for every input: its buffer is made once.
+    static RecordReader reader(nullptr);
     std::string bytes(record_file_head_len, '\0');
     bytes.replace(0, sizeof record_magic, record_magic, sizeof record_magic);
     bytes.append(reinterpret_cast<const char*>(data), size);
@@ -38,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     board_model_setup();
     g_play_on = 1;
-    RecordReader reader(f);
+    playback_start_disk_budget();
+    reader.restart(f);
     record_head head {};
     std::span<const uint8_t> body;
     if (reader.read_file_head()) {
@@ -46,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (playback_handle_record(head, body) != 0)
                 break;
     }
+    reader.restart(nullptr);
     std::fclose(f);
     g_play_on = 0;
     {
@@ -54,5 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     playback_pictures().clear();
     board_model_free();
+    if (take_written(folders) > fuzz_disk_limit)
+        std::abort();
     return 0;
 }

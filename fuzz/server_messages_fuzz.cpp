@@ -3,7 +3,8 @@
 // send-queue bound the input sets (small bounds stand for a client that
 // stopped reading, so clients are dropped in the middle of handlers), and
 // messages of every family in any order. The harness steps the server's
-// loop itself, so each input runs the same way every time.
+// loop itself, so each input runs the same way every time. One server serves
+// every input: reset between inputs, it meets each as just started.
 
 #include "core/messages.h"
 #include "core/text_util.h"
@@ -13,9 +14,11 @@
 #include "server/message_table.h"
 #include "server/server_core.h"
 #include "server/server_families.h"
+#include "server/server_log.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -91,41 +94,56 @@ void settle(ServerCore& server)
 
 struct FuzzClient {
     std::array<int, channel_count> fd { -1, -1, -1, -1 };
-    ~FuzzClient()
+    void close_all()
     {
-        for (int f : fd)
-            if (f >= 0)
+        for (int& f : fd)
+            if (f >= 0) {
                 ::close(f);
+                f = -1;
+            }
     }
+    ~FuzzClient() { close_all(); }
 };
+
+ServerConfig fuzz_config(size_t send_queue_limit_bytes)
+{
+    ServerConfig config;
+    config.listen_port = 0;
+    config.identify_timeout_ms = 0;
+    config.idle_timeout_ms = 0;
+    config.send_queue_limit_bytes = send_queue_limit_bytes;
+    return config;
+}
+
+ServerCore* g_server = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The server's log goes to standard output; libFuzzer reports on standard error.
-    if (!std::freopen("/dev/null", "w", stdout))
-        return 0;
+    // The server's lines are made as ever, but nobody would read them.
+    set_server_log_output(false);
     set_control_config(default_control_config());
     handled_numbers();
+    MessageTable table;
+    install_server_families(table);
+    // Lives as long as the process: the log writer may still run at exit.
+    g_server = new ServerCore(fuzz_config(64), std::move(table));
+    if (g_server->start() != 0)
+        g_server = nullptr;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (!g_server)
+        std::abort(); // no loopback: nothing would be tested
     FuzzInput in(data, size);
-    ServerConfig config;
-    config.listen_port = 0;
-    config.identify_timeout_ms = 0;
-    config.idle_timeout_ms = 0;
-    config.send_queue_limit_bytes = size_t { 64 } << (in.u8() % 18);
+    ServerCore& server = *g_server;
+    const ServerConfig config = fuzz_config(size_t { 64 } << (in.u8() % 18));
+    server.reset(config);
     uint8_t setup = in.u8();
     int client_count = 1 + setup % client_limit;
-    MessageTable table;
-    install_server_families(table);
-    ServerCore server(config, std::move(table));
-    if (server.start() != 0)
-        return 0;
 
     std::array<FuzzClient, client_limit> clients;
     for (int c = 0; c < client_count; ++c) {
@@ -170,5 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             settle(server);
     }
     settle(server);
+    for (FuzzClient& client : clients)
+        client.close_all();
+    // What the input made is freed before it ends, as a server of its own would be.
+    server.reset(config);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "sharing/share_sharer.h"
 #include "sharing/sharing_messages.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -34,10 +35,17 @@ public:
             return false;
         width_ = r.width;
         pixels_.resize(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
-        for (int y = 0; y < r.height; ++y)
-            for (int x = 0; x < r.width; ++x)
-                pixels_[static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x)] =
-                    static_cast<uint32_t>(((r.left + x) >> 5) * 31 + ((r.top + y) >> 5) * 17) ^ pattern;
+        // Squares of 32 pixels: each run of a row is one value.
+        for (int y = 0; y < r.height; ++y) {
+            uint32_t* out = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(r.width);
+            const int row_part = ((r.top + y) >> 5) * 17;
+            for (int x = 0; x < r.width;) {
+                const int column = r.left + x;
+                const int end = std::min(r.width, x + (((column >> 5) + 1) * 32 - column));
+                std::fill(out + x, out + end, static_cast<uint32_t>((column >> 5) * 31 + row_part) ^ pattern);
+                x = end;
+            }
+        }
         return true;
     }
     const uint32_t* row(int y) const override { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
@@ -96,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return tile.width % 7 == 0 ? -1 : 0;
         });
     }
-    PatternScreen screen;
+    // One screen for every input: its pixels are made again by each grab.
+    static PatternScreen screen;
+    screen.pattern = 0;
+    screen.fail = false;
     FuzzInput in(data, size);
     for (int step = 0; step < 300 && !in.empty(); ++step) {
         switch (in.u8() % 4) {
@@ -161,7 +172,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     clear_app_sharing();
-    reset_receive_handlers();
-    install_sharing_handlers();
     return 0;
 }

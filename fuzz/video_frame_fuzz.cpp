@@ -7,8 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput in(data, size);
-    VideoFrameDecoder decoder;
-    std::vector<uint8_t> rgb;
+    // One decoder for every input, its buffers made once; each input is a
+    // new sender's stream.
+    static VideoFrameDecoder decoder;
+    static std::vector<uint8_t> rgb;
+    decoder.forget_key();
     for (int frame = 0; frame < 8 && !in.empty(); ++frame) {
         int kind = in.u8() & 1;
         int quality = in.u8();

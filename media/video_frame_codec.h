@@ -120,6 +120,13 @@ public:
 
     int width() const { return size_.width; }
     int height() const { return size_.height; }
+    // Forgets the kept key frame and size, as a new decoder has none; its
+    // buffers stay for the next frames.
+    void forget_key()
+    {
+        own_key_.size_index = -1;
+        size_ = {};
+    }
 
 private:
     VideoFrameSize size_ {};

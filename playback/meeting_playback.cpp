@@ -152,8 +152,6 @@ DiskBudget& disk_budget()
     return budget;
 }
 
-void start_disk_budget() { disk_budget() = DiskBudget { g_disk_limit.load(), false }; }
-
 // From then on nothing more is written; said once.
 void spend_disk_budget()
 {
@@ -752,7 +750,7 @@ bool is_talk(uint32_t type)
 
 void play_file(std::FILE* file)
 {
-    start_disk_budget();
+    playback_start_disk_budget();
     playback_pictures().clear();
     post_window_message(WindowSlot::playback_view, WM_MY_MSG_REPAINT);
     RecordReader reader(file);
@@ -1092,6 +1090,8 @@ void set_playback_observer(std::function<void(const PlaybackStep&)> observer)
 }
 
 void set_playback_disk_limit(long long bytes) { g_disk_limit = std::max(bytes, 0LL); }
+
+void playback_start_disk_budget() { disk_budget() = DiskBudget { g_disk_limit.load(), false }; }
 
 PlaybackOfficeHooks& playback_office_hooks()
 {

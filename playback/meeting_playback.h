@@ -56,6 +56,14 @@ enum class RecordRead { record, end, refused };
 class RecordReader {
 public:
     explicit RecordReader(std::FILE* file) : file_(file) {}
+    // Reads another file from its start, in the buffer it has.
+    void restart(std::FILE* file)
+    {
+        file_ = file;
+        pos_ = end_ = 0;
+        offset_ = 0;
+        misplaced_ = 0;
+    }
     // The 60-byte head; false (one log line) when it is short or lacks the magic.
     bool read_file_head();
     // The next record's head and its whole body, which stays valid until the
@@ -126,6 +134,9 @@ bool playback_wait_ended(int wait_ms, const std::function<void()>& step = {});
 
 // The limit every later playback starts with; tests set a small one.
 void set_playback_disk_limit(long long bytes);
+// A playback's disk starts afresh at that limit (each played file does; a
+// driver handing records on itself calls it per file).
+void playback_start_disk_budget();
 
 // What a new playback clears so that nothing of an earlier meeting stays:
 // the chat history, every page with its zoom and scroll position, the

@@ -600,6 +600,33 @@ void ServerCore::stop()
     });
 }
 
+void ServerCore::reset(ServerConfig config)
+{
+    for (int round = 0; round < 100; ++round) {
+        std::vector<Client*> clients;
+        for (const auto& [id, client] : clients_)
+            clients.push_back(client.get());
+        for (Client* client : clients)
+            drop_client(*client, "reset");
+        for (const auto& connection : std::vector(impl_->connections.begin(), impl_->connections.end()))
+            connection->close();
+        impl_->connections.clear();
+        // Aborted reads and writes end, and the dropped clients are erased.
+        for (int step = 0; step < 10000 && poll() > 0; ++step) {
+        }
+        if (clients_.empty() && impl_->connections.empty())
+            break;
+    }
+    for (Room* room : rooms())
+        remove_room(*room);
+    family_state_ = FamilyState {};
+    last_customer_id_ = first_customer_id - 1;
+    last_room_number_ = 0;
+    config.listen_host = config_.listen_host;
+    config.listen_port = config_.listen_port;
+    config_ = std::move(config);
+}
+
 void ServerCore::close_all()
 {
     if (impl_->stopped)

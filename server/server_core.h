@@ -118,6 +118,12 @@ public:
     size_t poll();
     // Any thread: closes every connection and makes run() return.
     void stop();
+    // For an in-process driver between its runs (never from a handler):
+    // drops every client, closes every connection, removes every room and
+    // forgets the server-wide family state and the id and room counters, so
+    // the next run meets the server as just started, with config (whose
+    // listen address is kept: the socket stays bound).
+    void reset(ServerConfig config);
 
     const ServerConfig& config() const { return config_; }
     const MessageTable& table() const { return table_; }

@@ -1,5 +1,6 @@
 #include "server/server_log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -117,6 +118,7 @@ LogWriter& writer()
 
 std::mutex tap_lock;
 std::function<void(const std::string&)> log_tap;
+std::atomic<bool> log_output { true };
 
 } // namespace
 
@@ -129,7 +131,8 @@ void server_log(const char* fmt, ...)
     while (!line.empty() && line.back() == '\n')
         line.pop_back();
 
-    writer().add(time_stamp() + " " + line + "\n");
+    if (log_output)
+        writer().add(time_stamp() + " " + line + "\n");
     std::lock_guard lock(tap_lock);
     if (log_tap)
         log_tap(line);
@@ -139,6 +142,8 @@ bool server_log_flush(int wait_ms)
 {
     return writer().flush(wait_ms);
 }
+
+void set_server_log_output(bool on) { log_output = on; }
 
 void set_server_log_tap(std::function<void(const std::string&)> tap)
 {

@@ -20,5 +20,9 @@ bool server_log_flush(int wait_ms);
 // running the server core in-process read it.
 void set_server_log_tap(std::function<void(const std::string&)> tap);
 
+// A driver of the server core that reads no standard output (the fuzz
+// harness) turns the writing off; the tap still sees every line.
+void set_server_log_output(bool on);
+
 // Log lines must stay one line whatever a client sends: control bytes become '?'.
 std::string printable(std::string_view text);

@@ -8,8 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # clang for the fuzz targets and the ThreadSanitizer build, its symbolizer
   clang-14 libclang-rt-14-dev llvm-14
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; stress-ng keeps every core busy for make test-stress
+  googletest libgtest-dev libgmock-dev libbenchmark-dev stress-ng
   # Qt 6 widgets, translations, the offscreen and X11 platforms
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-qpa-plugins libgl-dev

@@ -31,7 +31,9 @@ parallel=$(( $(nproc) / 2 ))
 run_one() {
   local name=$1 seeds="$work/seeds/${1%_fuzz}" corpus="$work/corpus/$1"
   mkdir -p "$corpus" "$seeds"
-  "$fuzz/$name" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  # A bomb (an input that makes a reader take far more memory than its
+  # bytes can stand for) fails the run as a crash would.
+  "$fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/$name-" "$corpus" "$seeds" > "$work/logs/$name.log" 2>&1
 }
 
@@ -46,7 +48,7 @@ failed=0
 for name in "${targets[@]}"; do
   if wait "${pid_of[$name]}"; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/logs/$name.log" | grep -o '[0-9]*$')
-    echo "fuzz: $name: ${runs:-?} inputs in ${seconds} s, nothing found"
+    echo "fuzz: $name: ${runs:-?} inputs in ${seconds} s ($(( ${runs:-0} / seconds )) a second), nothing found"
   else
     failed=1
     echo "fuzz: $name FOUND A FAULT (log $work/logs/$name.log; input under $work/artifacts/):"

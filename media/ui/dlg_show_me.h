@@ -46,6 +46,7 @@ public:
     bool camera_missing() const { return camera_missing_; }
     int frame_timer_period_ms() const { return frame_timer_.interval(); }
     bool frame_timer_running() const { return frame_timer_.isActive(); }
+    QTimer& frame_timer() { return frame_timer_; }
     CCaptureWindow* capture_window() const { return capture_window_; }
     platform::CaptureSource* camera() const { return camera_.get(); }
     VideoCaptureTicker& ticker() { return ticker_; }

@@ -14,11 +14,12 @@ namespace platform {
 
 namespace {
 
-// Mixing in 40 ms steps in step with the clock leaves a done notice 40 ms
-// to turn into the player's next write, and takes a buffer no earlier than
-// a real device would play it.
-constexpr size_t paced_period_samples = 320;
-constexpr size_t paced_lead_samples = 0;
+// Mixed as the ALSA device mixes: a block per period, up to two blocks
+// ahead of the clock, so a player's done notice has a whole period to turn
+// into its next write, as on a real device, and a busy machine makes no gap
+// the real device would not make.
+constexpr size_t paced_period_samples = audio_block_samples;
+constexpr size_t paced_lead_samples = 2 * audio_block_samples;
 
 class PacedCaptureSource : public CaptureSource {
 public:

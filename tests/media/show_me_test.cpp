@@ -52,7 +52,7 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (!dlg.capture_window()->has_frame() && clock.elapsed() < 3000)
+        while (!dlg.capture_window()->has_frame() && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return dlg.capture_window()->has_frame();
     }
@@ -98,10 +98,14 @@ TEST_F(ShowMe, OpensAsAToolWindowWithListsPreviewAndFrameTimer)
     EXPECT_EQ(dlg.contentsRect().size(), QSize(328, 330));
     EXPECT_TRUE(dlg.frame_timer_running());
     EXPECT_EQ(dlg.frame_timer_period_ms(), 100);
+    // From here the test sends the frames itself: on a slow machine the wait
+    // for the preview lasts several of the timer's periods.
+    dlg.frame_timer().stop();
     ASSERT_TRUE(wait_for_preview(dlg));
     // The preview shows the picture the right way up: the synthetic backdrop is blue at the top left.
     EXPECT_EQ(dlg.capture_window()->image().pixelColor(0, 0), QColor(0, 0, 255));
 
+    EXPECT_TRUE(sender.kinds.empty());
     dlg.do_dct_video();
     dlg.do_dct_video();
     EXPECT_EQ(sender.kinds, (std::vector<int>{ video_frame_kind_key, video_frame_kind_delta }));

@@ -180,6 +180,32 @@ TEST(VideoFrameCodec, DeltaDecodesAgainstTheKeyAndLeavesTheKeyPlanes)
     EXPECT_EQ(decoded, key_decoded);
 }
 
+TEST(VideoFrameCodec, ForgottenKeyDecodesTheNextDeltaAsAFreshDecoderDoes)
+{
+    VideoFrameEncoder encoder;
+    std::vector<uint8_t> first = scene(160, 120, 0);
+    CodedVideoFrame frame;
+    encoder.encode(0, 90, first, frame);
+    Packed key = pack(frame);
+    std::vector<uint8_t> moved = first;
+    for (int y = 48; y < 72; ++y)
+        for (int x = 64; x < 96; ++x)
+            moved[(static_cast<size_t>(y) * 160 + x) * 3] = 0;
+    encoder.encode(0, 90, moved, frame);
+    ASSERT_EQ(frame.frame_kind, video_frame_kind_delta);
+    Packed delta = pack(frame);
+
+    VideoFrameDecoder used;
+    std::vector<uint8_t> decoded;
+    ASSERT_EQ(used.decode(video_frame_kind_key, 90, 0, key.spans(), decoded), 0);
+    used.forget_key();
+    ASSERT_EQ(used.decode(frame.frame_kind, frame.quality, 0, delta.spans(), decoded), 0);
+    VideoFrameDecoder fresh;
+    std::vector<uint8_t> fresh_decoded;
+    ASSERT_EQ(fresh.decode(frame.frame_kind, frame.quality, 0, delta.spans(), fresh_decoded), 0);
+    EXPECT_EQ(decoded, fresh_decoded);
+}
+
 TEST(VideoFrameCodec, SizeChangeStartsWithAKeyFrame)
 {
     VideoFrameEncoder encoder;

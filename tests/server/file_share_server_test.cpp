@@ -86,11 +86,21 @@ protected:
         if (end)
             p.send(PeerChannel::file, MSG_FILE_UPLOAD_END);
     }
-    // The list as the server sends it; a request for no file follows the 157,
-    // and its answer (154 "-1", 156) marks the list's end.
-    static std::vector<Entry> list(HeadlessPeer& p)
+    // Everything the server sent the peer's file connection before (the list
+    // a refusal is answered with, say) has arrived and is set aside: a request
+    // for no file is answered after it (154 "-1", 156).
+    static void catch_up(HeadlessPeer& p)
     {
         p.clear();
+        p.send(PeerChannel::file, MSG_FILE_DOWNLOAD_REQUEST, 0, "no such file, marks the end");
+        EXPECT_TRUE(p.await_number(MSG_FILE_DOWNLOAD_END).has_value());
+        p.clear();
+    }
+    // The list as the server sends it; a request for no file follows the 157,
+    // and its answer marks the list's end.
+    static std::vector<Entry> list(HeadlessPeer& p)
+    {
+        catch_up(p);
         p.send(PeerChannel::file, MSG_FILE_LIST_REFRESH);
         p.send(PeerChannel::file, MSG_FILE_DOWNLOAD_REQUEST, 0, "no such file, marks the end");
         EXPECT_TRUE(p.await_number(MSG_FILE_DOWNLOAD_END).has_value());

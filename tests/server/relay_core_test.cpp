@@ -299,3 +299,53 @@ TEST(DualStackServer, PeerLinkAddressOfAnIPv4ClientIsDotted)
 }
 
 } // namespace
+
+// An in-process driver (the fuzz harness) resets the server between its runs:
+// what the run left is gone and the next run meets the server as just started.
+TEST(ServerReset, DropsEveryoneAndStartsIdsAndRoomsAgain)
+{
+    TempHome home;
+    MessageTable table;
+    install_server_families(table);
+    ServerConfig config;
+    config.listen_port = 0;
+    ServerCore server(config, std::move(table));
+    ASSERT_EQ(server.start(), 0);
+    // The server's loop on a thread of its own; the reset runs there, between two steps.
+    std::atomic<bool> quit { false };
+    std::atomic<bool> reset_due { false };
+    std::thread loop([&] {
+        while (!quit) {
+            if (reset_due) {
+                config.send_queue_limit_bytes = 4096;
+                server.reset(config);
+                reset_due = false;
+            }
+            if (server.poll() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    HeadlessPeer first("first");
+    ASSERT_EQ(first.connect("127.0.0.1", server.port(), true), 0);
+    const int first_room = first.join_room("a");
+    EXPECT_GT(first_room, 0);
+    HeadlessPeer second("second");
+    ASSERT_EQ(second.connect("127.0.0.1", server.port(), true), 0);
+    EXPECT_EQ(second.join_room("b"), first_room + 1);
+
+    reset_due = true;
+    EXPECT_TRUE(first.await_closed(PeerChannel::main));
+    EXPECT_TRUE(second.await_closed(PeerChannel::main));
+    for (int waited = 0; reset_due && waited < 10000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(reset_due);
+
+    HeadlessPeer again("again");
+    ASSERT_EQ(again.connect("127.0.0.1", server.port(), true), 0);
+    EXPECT_EQ(again.customer_id(), first.customer_id());
+    EXPECT_EQ(again.join_room("b"), first_room);
+    quit = true;
+    loop.join();
+    EXPECT_EQ(server.config().send_queue_limit_bytes, 4096u);
+}

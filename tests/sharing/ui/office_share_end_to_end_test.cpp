@@ -52,9 +52,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int wait_limit_ms = 20000;
+// Each wait ends once what it waits for shows; the limits are for a busy
+// machine, where a real office with a fresh profile takes half a minute to
+// start and open a document.
+constexpr int wait_limit_ms = 90000;
 // The close follows the eleventh tick of a second each without the sharer's office.
-constexpr int close_wait_ms = 40000;
+constexpr int close_wait_ms = wait_limit_ms + 11000;
 
 bool pump_until(const std::function<bool()>& done, int wait_ms = wait_limit_ms)
 {
