@@ -221,9 +221,13 @@ protected:
         g_private_voice_partner_id = -1;
         if (server_port == 0) {
             port = static_cast<uint16_t>(peer_listen_port());  // TempHome gave this program its own
+            LogCapture probes;
             ASSERT_EQ(start_peer_threads(), 0);
-            // Nobody is announced: the probes are refused at once.
+            // Nobody is announced: the probes are refused at once. Their
+            // refusals are logged by the accepting thread, maybe later than
+            // the probe ends: wait for them, so no case counts them.
             ASSERT_TRUE(eventually([this] { return listening(); }, 10000));
+            ASSERT_TRUE(eventually([&probes] { return !probes.lines().empty(); }, 10000));
             server_port = port;
         }
         port = server_port;
@@ -466,9 +470,12 @@ TEST_F(PeerLinks, StrangersAreRefusedAndNeitherPlayNorHear)
         EXPECT_EQ(peer_slot_exists(c.claimed), 0);
         EXPECT_EQ(peer_slot_exists(50), 0);
         size_t refused = 0;
-        for (const std::string& line : log.lines())
+        std::string lines;
+        for (const std::string& line : log.lines()) {
             refused += line.find("refused") != std::string::npos;
-        EXPECT_EQ(refused, 1u);
+            lines += line;
+        }
+        EXPECT_EQ(refused, 1u) << lines;
         g_private_voice_chat = 0;
         g_private_voice_partner_id = -1;
         EXPECT_TRUE(eventually([] { return slots_in_use() == 0; }));
