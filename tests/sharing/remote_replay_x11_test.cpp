@@ -364,3 +364,20 @@ TEST_F(RemoteReplayX11, NothingIsInjectedThatIsNotAShareOrNotKnown)
         EXPECT_TRUE(got.empty()) << got.front();
     }
 }
+
+// A window manager holds the pointer's events back while it looks at a
+// press on a window; a second press sent meanwhile was now and then lost,
+// leaving a single click. A click, then a double click, many times over.
+TEST_F(RemoteReplayX11, EveryDoubleClickArrivesWholeAfterAClick)
+{
+    g_sharing_app = 1;
+    const Events twice { "press 1 at 5,6", "release 1 at 5,6", "press 1 at 5,6", "release 1 at 5,6" };
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        replay_.app_button(shared_x(20), shared_y(30), true);
+        replay_.app_button(shared_x(20), shared_y(30), false);
+        ASSERT_EQ(window_.take(2).size(), 2u);
+        replay_.app_double_click(shared_x(5), shared_y(6));
+        ASSERT_EQ(window_.take(4), twice);
+    }
+}
