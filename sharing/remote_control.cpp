@@ -37,6 +37,7 @@ public:
     bool move_pointer(int x, int y) override { return platform::x11_move_pointer(x, y); }
     bool button(int button, bool press) override { return platform::x11_button(button, press); }
     bool key(unsigned long keysym, bool press) override { return platform::x11_key(keysym, press); }
+    void wait_clicks_through() override { platform::x11_wait_buttons_released(); }
 };
 
 } // namespace
@@ -195,10 +196,13 @@ void RemoteReplay::desk_button(int x, int y, bool down)
 
 void RemoteReplay::click_twice()
 {
-    for (int i = 0; i < 2; ++i) {
-        target_->button(1, true);
-        target_->button(1, false);
-    }
+    // Under a window manager the second press must not reach the server
+    // while the first is still held back for the manager.
+    target_->button(1, true);
+    target_->button(1, false);
+    target_->wait_clicks_through();
+    target_->button(1, true);
+    target_->button(1, false);
 }
 
 void RemoteReplay::desk_double_click(int x, int y)

@@ -74,6 +74,8 @@ public:
         virtual bool move_pointer(int x, int y) = 0;
         virtual bool button(int button, bool press) = 0;
         virtual bool key(unsigned long keysym, bool press) = 0;
+        // Until the clicks sent so far have gone through.
+        virtual void wait_clicks_through() = 0;
     };
     // XTest on the process's display unless a test gives its own.
     explicit RemoteReplay(Target* target = nullptr);

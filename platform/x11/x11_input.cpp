@@ -6,6 +6,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <thread>
+
 namespace platform {
 
 namespace {
@@ -62,6 +65,30 @@ bool x11_key(unsigned long keysym, bool press)
             return false;
         return XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime) != 0;
     });
+}
+
+bool x11_wait_buttons_released(int wait_ms)
+{
+    constexpr unsigned buttons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+        {
+            x11::LockedDisplay d = x11::lock_process_display();
+            if (!d.display)
+                return false;
+            Window root = 0, child = 0;
+            int root_x = 0, root_y = 0, x = 0, y = 0;
+            unsigned mask = 0;
+            x11::ErrorTrap trap(d.display);
+            if (!XQueryPointer(d.display, DefaultRootWindow(d.display), &root, &child, &root_x, &root_y, &x, &y, &mask))
+                return false;
+            if ((mask & buttons) == 0)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 bool x11_pointer_state(PointerState& state)

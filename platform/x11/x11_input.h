@@ -14,6 +14,11 @@ bool x11_move_pointer(int x, int y);
 bool x11_button(int button, bool press);
 // A key by its X KeySym (press and release are separate calls).
 bool x11_key(unsigned long keysym, bool press);
+// Waits (up to wait_ms) until the server has let go of every button. A
+// window manager's button grab holds the pointer's events back until it
+// has seen the press; a press sent meanwhile can be lost, so a second click
+// waits for the first to have gone through.
+bool x11_wait_buttons_released(int wait_ms = 1000);
 
 // Where the pointer is and whether Ctrl and Alt are held now.
 struct PointerState {

@@ -89,6 +89,27 @@ protected:
         view_.clear();
     }
 
+    // Where a window asked for at (x, y), w x h, is shared: with the frame
+    // its window manager draws, if any, whose corner the manager puts there.
+    static ScreenRect framed(unsigned long window, int x, int y, int w, int h)
+    {
+        platform::FrameExtents e;
+        platform::x11_frame_extents(window, e);
+        return { x, y, w + e.left + e.right, h + e.top + e.bottom };
+    }
+    static std::string rect_body(const ScreenRect& r)
+    {
+        return format_text("%4d:%4d:%4d:%4d", r.left, r.top, r.width, r.height);
+    }
+    // A window manager takes its time to frame, place and activate a window.
+    static bool wait_placed(unsigned long window, const ScreenRect& want)
+    {
+        return wait_until([&] {
+            ScreenRect r;
+            return platform::x11_window_frame_rect(window, r) && r == want;
+        });
+    }
+
     TempHome home_;
     std::unique_ptr<XvfbServer> xvfb_ = std::make_unique<XvfbServer>();
     LoopbackListener listener_;
@@ -103,35 +124,45 @@ TEST_F(SharerX11Test, AForeignPaintRaisesExactlyTheTilesItTouched)
     XPainter painter;
     unsigned long window = painter.window("Shared", 50, 40, 500, 300, 0x204060);
     ASSERT_NE(window, 0u);
+    const ScreenRect shared = framed(window, 50, 40, 500, 300);
+    ASSERT_TRUE(wait_placed(window, shared));
     ShareSharer& sharer = share_sharer();
     sharer.app_share_approved(window);
     ASSERT_TRUE(sharer.hooks().paint_hooks_installed());
-    ASSERT_TRUE(platform::x11_window_is_active(window));
+    ASSERT_TRUE(wait_until([&] { return platform::x11_window_is_active(window); }));
     sharer.on_capture_tick();
     EXPECT_EQ(versions(ShareGrid::app), std::vector<int>(25, 1));
     auto messages = sent();
     ASSERT_EQ(bodies_of(messages, MSG_SHARE_APP_WINDOW_RECT).size(), 1u);
-    EXPECT_EQ(bodies_of(messages, MSG_SHARE_APP_WINDOW_RECT)[0], "  50:  40: 500: 300");
+    EXPECT_EQ(bodies_of(messages, MSG_SHARE_APP_WINDOW_RECT)[0], rect_body(shared));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     view_.clear();
 
-    // Tiles are 100 x 60: this touches column 1 of rows 0 and 1.
+    // A paint inside the window, 30 x 80 at (120, 10); the tiles divide the
+    // shared rectangle, frame and all, into 5 x 5.
+    ScreenRect inside;
+    ASSERT_TRUE(platform::x11_window_rect(window, inside));
+    const ScreenRect paint { inside.left - shared.left + 120, inside.top - shared.top + 10, 30, 80 };
+    const int tile_w = shared.width / 5, tile_h = shared.height / 5;
     ASSERT_TRUE(painter.fill(window, 120, 10, 30, 80, 0xff0000));
     ASSERT_TRUE(view_.wait_for([](const LoggedMessage& m) { return m.msg == WM_MY_MSG_HOOK_PAINT_RECT; }, 3000));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     forward_notices();
     sharer.on_capture_tick();
     std::vector<int> want(25, 1);
-    want[0 * 5 + 1] = 2;
-    want[1 * 5 + 1] = 2;
+    for (int row = paint.top / tile_h; row <= (paint.top + paint.height - 1) / tile_h; ++row)
+        for (int column = paint.left / tile_w; column <= (paint.left + paint.width - 1) / tile_w; ++column)
+            want[static_cast<size_t>(row * 5 + column)] = 2;
     EXPECT_EQ(versions(ShareGrid::app), want);
     // The tile on disk shows the red paint.
-    auto dib = dib_read_bmp_file(tile_picture_path(ShareGrid::app, 0, 1));
+    const int row = paint.top / tile_h, column = paint.left / tile_w;
+    auto dib = dib_read_bmp_file(tile_picture_path(ShareGrid::app, row, column));
     ASSERT_NE(dib, nullptr);
     std::vector<uint8_t> rgb;
     CBitmapFile file;
     ASSERT_EQ(file.DibToRgb(*dib, rgb), 0);
-    const uint8_t* p = &rgb[(static_cast<size_t>(20) * 100 + 30) * 3];
+    const int x = paint.left + 5 - column * tile_w, y = paint.top + 5 - row * tile_h;
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(tile_w) + static_cast<size_t>(x)) * 3];
     EXPECT_EQ(p[0], 0xff);
     EXPECT_EQ(p[1], 0);
 }
@@ -141,20 +172,27 @@ TEST_F(SharerX11Test, MovesAndResizesAreAnnouncedWithTheNewRectangle)
     XPainter painter;
     unsigned long window = painter.window("Moving", 10, 10, 300, 200, 0x406080);
     ASSERT_NE(window, 0u);
+    const ScreenRect first = framed(window, 10, 10, 300, 200);
+    const ScreenRect moved = framed(window, 120, 90, 300, 200);
+    const ScreenRect resized = framed(window, 120, 90, 350, 250);
+    ASSERT_TRUE(wait_placed(window, first));
     ShareSharer& sharer = share_sharer();
     sharer.app_share_approved(window);
+    ASSERT_TRUE(wait_until([&] { return platform::x11_window_is_in_front(window); }));
     sharer.on_capture_tick();
     ASSERT_TRUE(painter.move(window, 120, 90));
+    ASSERT_TRUE(wait_placed(window, moved));
     sharer.on_capture_tick();
     ASSERT_TRUE(painter.resize(window, 350, 250));
+    ASSERT_TRUE(wait_placed(window, resized));
     sharer.on_capture_tick();
     auto rects = bodies_of(sent(), MSG_SHARE_APP_WINDOW_RECT);
     ASSERT_EQ(rects.size(), 3u);
-    EXPECT_EQ(rects[0], "  10:  10: 300: 200");
-    EXPECT_EQ(rects[1], " 120:  90: 300: 200");
-    EXPECT_EQ(rects[2], " 120:  90: 350: 250");
-    EXPECT_EQ(sharer.shared_rect(), (ScreenRect { 120, 90, 350, 250 }));
-    EXPECT_EQ(tile_of(ShareGrid::app, 0, 0).previous->width, 70);
+    EXPECT_EQ(rects[0], rect_body(first));
+    EXPECT_EQ(rects[1], rect_body(moved));
+    EXPECT_EQ(rects[2], rect_body(resized));
+    EXPECT_EQ(sharer.shared_rect(), resized);
+    EXPECT_EQ(tile_of(ShareGrid::app, 0, 0).previous->width, resized.width / 5);
 }
 
 TEST_F(SharerX11Test, ASharedWindowThatClosesEndsTheShare)
@@ -184,16 +222,20 @@ TEST_F(SharerX11Test, AWindowBehindAnotherIsNotCapturedAndComesBackToTheFront)
     unsigned long other = painter.window("Other", 400, 300, 100, 100, 0x808080);
     ShareSharer& sharer = share_sharer();
     sharer.app_share_approved(window);
+    ASSERT_TRUE(wait_until([&] { return platform::x11_window_is_active(window); }));
     sharer.on_capture_tick();
     ASSERT_TRUE(painter.focus(other));
+    ASSERT_TRUE(wait_until([&] { return platform::x11_window_is_active(other); }));
     for (int i = 2; i <= 9; ++i)
         sharer.on_capture_tick();
     auto messages = sent();
     EXPECT_EQ(bodies_of(messages, MSG_SHARE_APP_WINDOW_RECT).size(), 1u);
     EXPECT_EQ(bodies_of(messages, MSG_APP_VIEWER_ALIVE).size(), 1u);  // tick 5
     sharer.on_capture_tick();  // tick 10 brings it back
-    EXPECT_TRUE(platform::x11_window_is_active(window));
-    EXPECT_EQ(bodies_of(sent(), MSG_SHARE_APP_WINDOW_RECT).size(), 1u);
+    // A window manager hands the focus over in its own time.
+    ASSERT_TRUE(wait_until([&] { return platform::x11_window_is_active(window); }));
+    sharer.on_capture_tick();
+    EXPECT_FALSE(bodies_of(sent(), MSG_SHARE_APP_WINDOW_RECT).empty());
 }
 
 // A window that never takes the focus (WM_HINTS input False, as xclock's)

@@ -92,6 +92,10 @@ void x_click(int x, int y, int times = 1)
 {
     platform::x11_move_pointer(x, y);
     for (int i = 0; i < times; ++i) {
+        // Under a window manager a press sent while the last one is still
+        // held back for the manager can be lost.
+        if (i > 0)
+            platform::x11_wait_buttons_released();
         platform::x11_button(1, true);
         platform::x11_button(1, false);
     }
@@ -333,10 +337,6 @@ TEST_F(FullScreenEndToEnd, TheMeDialogIsBroughtOverTheWindow)
 
 TEST_F(FullScreenEndToEnd, OverASharedWindowADoubleClickInsideSends68AndOutsideNothing)
 {
-    // Under openbox, on a busy machine, the second press of a synthesised
-    // double click now and then never reaches the window; not yet understood.
-    if (under_window_manager())
-        GTEST_SKIP() << "double clicks under openbox: see the note above";
     enter_room();
     HeadlessPeer& bob = add_peer("bob");
     start_meeting();

@@ -3,7 +3,9 @@
 #include "tests/support/window_manager.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +22,14 @@ XvfbServer::XvfbServer(const char* screen, const std::vector<std::string>& extra
     int fds[2] = { -1, -1 };
     if (::pipe(fds) != 0)
         return;
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A test that dies (an X error's default handler exits) takes its
+        // server along; openbox ends with the server it manages.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
         ::close(fds[0]);
         int devnull = ::open("/dev/null", O_RDWR);
         if (devnull >= 0) {
@@ -89,27 +98,66 @@ XvfbServer::~XvfbServer()
     }
 }
 
+namespace {
+
+bool wm_check_set(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                       &after, &data);
+    if (data)
+        XFree(data);
+    return count == 1;
+}
+
+// Maps a small window that takes no focus and waits until the window
+// manager has framed it: the manager names itself before it handles
+// requests, and a window mapped in between is never shown.
+bool probe_window_managed(Display* display, int wait_ms)
+{
+    Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XWMHints hints {};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(display, probe, &hints);
+    XMapWindow(display, probe);
+    XSync(display, False);
+    bool framed = false;
+    for (int waited_ms = 0; !framed && waited_ms <= wait_ms; waited_ms += 20) {
+        XWindowAttributes attrs {};
+        framed = XGetWindowAttributes(display, probe, &attrs) && attrs.map_state == IsViewable;
+        if (!framed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return framed;
+}
+
+} // namespace
+
 bool wait_for_window_manager(int wait_ms)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    bool taken = false;
-    for (int waited_ms = 0; !taken && waited_ms <= wait_ms; waited_ms += 20) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format,
-                           &count, &after, &data);
-        if (data)
-            XFree(data);
-        taken = count == 1;
-        if (!taken)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    auto left_ms = [&] {
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+    };
+    bool named = false;
+    while (!(named = wm_check_set(display)) && left_ms() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A probe mapped too early is lost: a new one each time, until one is framed.
+    bool handles_requests = false;
+    while (named && !handles_requests && left_ms() > 0)
+        handles_requests = probe_window_managed(display, std::min(1000, left_ms()));
     XCloseDisplay(display);
-    return taken;
+    return handles_requests;
 }

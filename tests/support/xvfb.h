@@ -35,5 +35,6 @@ private:
 };
 
 // True once a window manager has taken the screen of DISPLAY (the root's
-// _NET_SUPPORTING_WM_CHECK names its window), within wait_ms.
+// _NET_SUPPORTING_WM_CHECK names its window) and frames the windows mapped
+// from then on, within wait_ms.
 bool wait_for_window_manager(int wait_ms = 5000);

@@ -11,6 +11,7 @@
 #include "core/global_state.h"
 #include "core/message_box.h"
 #include "core/messages.h"
+#include "core/text_util.h"
 #include "core/receive_dispatch.h"
 #include "core/receive_threads.h"
 #include "core/server_notices.h"
@@ -161,7 +162,10 @@ TEST_F(ShareThroughFrame, AWindowIsChosenSharedPaintedAndStopped)
     ASSERT_TRUE(pump_until([&] { return bob_->count(MSG_SHARE_APP_WINDOW_RECT) > 0; }, 4000));
     auto rect = bob_->await_number(MSG_SHARE_APP_WINDOW_RECT);
     ASSERT_TRUE(rect);
-    EXPECT_EQ(rect->body, "  40:  30: 400: 300");
+    // The window with the frame its window manager draws, if any, whose corner is where the window was put.
+    platform::FrameExtents frame;
+    platform::x11_frame_extents(report, frame);
+    EXPECT_EQ(rect->body, format_text("%4d:%4d:%4d:%4d", 40, 30, 400 + frame.left + frame.right, 300 + frame.top + frame.bottom));
     ASSERT_TRUE(pump_until([] { return total_versions() == 25; }));
     EXPECT_NE(file_get_size(tile_z_path(ShareGrid::app, 4, 4)), -1);
 

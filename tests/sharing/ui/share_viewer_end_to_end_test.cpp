@@ -23,6 +23,7 @@
 #include "tests/sharing/ui/share_peer_client.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/xvfb.h"
 #include "whiteboard/board_messages.h"
 #include "whiteboard/board_model.h"
@@ -43,10 +44,11 @@
 
 namespace {
 
-constexpr int window_left = 40, window_top = 30, window_width = 400, window_height = 300;
+constexpr int window_width = 400, window_height = 300;
 
 // The shared window: a foreign client's, painted in known colours, which
-// also notes the button and key events that reach it.
+// also notes the button and key events that reach it. Asked for at
+// (40, 30); a window manager puts its frame there and the window inside it.
 class SharedWindow {
 public:
     SharedWindow()
@@ -54,13 +56,25 @@ public:
         display_ = XOpenDisplay(nullptr);
         if (!display_)
             return;
-        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), window_left, window_top, window_width,
-                                      window_height, 0, 0, 0x335577);
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 40, 30, window_width, window_height, 0, 0,
+                                      0x335577);
         XStoreName(display_, window_, "Report");
+        XSizeHints hints {};
+        hints.flags = USPosition;
+        hints.x = 40;
+        hints.y = 30;
+        XSetWMNormalHints(display_, window_, &hints);
         XSelectInput(display_, window_, ButtonPressMask | ButtonReleaseMask | KeyPressMask | ExposureMask);
         XMapRaised(display_, window_);
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         XSync(display_, False);
+        // A window manager frames and shows it in its own time.
+        viewable_ = wait_until([this] {
+            XWindowAttributes a {};
+            return XGetWindowAttributes(display_, window_, &a) && a.map_state == IsViewable;
+        });
+        Window child = 0;
+        XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left_, &top_, &child);
         paint(0xffcc00);
     }
     ~SharedWindow()
@@ -70,8 +84,11 @@ public:
             XCloseDisplay(display_);
         }
     }
-    bool ok() const { return display_ != nullptr; }
+    bool ok() const { return display_ && viewable_; }
     unsigned long id() const { return window_; }
+    // Its top left pixel on the screen.
+    int left() const { return left_; }
+    int top() const { return top_; }
     // The background and one block at (20, 20), 100 x 60, of the colour given.
     void paint(unsigned long block)
     {
@@ -141,24 +158,34 @@ private:
     std::string typed_;
     Display* display_ = nullptr;
     Window window_ = 0;
+    bool viewable_ = false;
+    int left_ = 0, top_ = 0;
     GC gc_ {};
     unsigned long block_ = 0;
     std::vector<std::string> events_;
 };
 
 // How many points of the shared window the viewer's view shows wrongly
-// (the sharer's cursor, drawn over it, left out).
+// (the sharer's cursor, drawn over it, left out). The share is the window
+// with its frame, in 5 x 5 tiles: a rest at the right and bottom that makes
+// no whole tile is never sent.
 int mismatches(const QImage& view, const SharedWindow& window)
 {
     if (view.isNull())
         return -1;
     int cursor_x = -100, cursor_y = -100;
     platform::x11_cursor_position(cursor_x, cursor_y);
+    const platform::ScreenRect shared = share_sharer().shared_rect();
+    if (shared.width <= 0 || shared.height <= 0)
+        return -1;  // nothing captured yet
+    const int right = shared.left + shared.width / 5 * 5, bottom = shared.top + shared.height / 5 * 5;
     int wrong = 0;
     for (int y = 0; y < window_height; ++y)
         for (int x = 0; x < window_width; ++x) {
-            int sx = window_left + x, sy = window_top + y;
+            int sx = window.left() + x, sy = window.top() + y;
             if (sx >= cursor_x && sx < cursor_x + 12 && sy >= cursor_y && sy < cursor_y + 19)
+                continue;
+            if (sx >= right || sy >= bottom)
                 continue;
             if ((view.pixel(sx, sy) & 0xffffff) != window.expected_at(x, y))
                 ++wrong;
@@ -265,7 +292,7 @@ TEST_F(ShareViewerEndToEnd, TheViewerSeesTheWindowLiveTakesControlTypesAndDrawsO
     // The viewer asks for control; the share allows it.
     viewer_->command("control");
     ASSERT_TRUE(pump_until([&] { return viewer_->controlling() && viewer_->saw_box("Remote control allowed."); }));
-    viewer_->command("click", std::to_string(window_left + 150) + " " + std::to_string(window_top + 100));
+    viewer_->command("click", std::to_string(window_.left() + 150) + " " + std::to_string(window_.top() + 100));
     ASSERT_TRUE(pump_until([&] { return !window_.events().empty(); }));
     viewer_->command("key", std::to_string('K'));
     ASSERT_TRUE(pump_until([&] { return window_.events().size() >= 2; }));
@@ -296,7 +323,7 @@ TEST_F(ShareViewerEndToEnd, TheViewerSeesTheWindowLiveTakesControlTypesAndDrawsO
     platform::x11_button(1, true);
     platform::x11_button(1, false);
     ASSERT_TRUE(pump_until([&] { return window_.events().size() > before; }));
-    EXPECT_EQ(window_.events().back(), "press 1 at 160,130");
+    EXPECT_EQ(window_.events().back(), "press 1 at " + std::to_string(200 - window_.left()) + "," + std::to_string(160 - window_.top()));
     // Cleared, board 9 leaves the screen.
     send_board_clear(9);
     EXPECT_TRUE(pump_until([&] { return !view_->overlay()->window().visible(); }));
@@ -321,7 +348,7 @@ TEST_F(ShareViewerEndToEnd, ADeniedRequestStaysDeniedAndNothingReachesTheWindow)
     viewer_->command("control");
     ASSERT_TRUE(pump_until([&] { return viewer_->saw_box("Remote control denied."); }));
     EXPECT_FALSE(viewer_->controlling());
-    viewer_->command("click", std::to_string(window_left + 150) + " " + std::to_string(window_top + 100));
+    viewer_->command("click", std::to_string(window_.left() + 150) + " " + std::to_string(window_.top() + 100));
     viewer_->command("key", std::to_string('K'));
     pump_until([] { return false; }, 1500);
     EXPECT_TRUE(window_.events().empty());
@@ -334,6 +361,8 @@ TEST_F(ShareViewerEndToEnd, TheViewerSeesTheDesktopAndTheSharersCtrlStrokeReache
     send_share_desk_start();
     ASSERT_TRUE(server_->wait_for_log("shares the desktop"));
     share_sharer().desktop_share_approved();
+    platform::ScreenRect frame;
+    ASSERT_TRUE(platform::x11_window_frame_rect(window_.id(), frame));
     // The whole screen in 36 JPEG tiles: every point within the coder's error.
     auto close_enough = [&] {
         QImage view = viewer_->view();
@@ -341,6 +370,7 @@ TEST_F(ShareViewerEndToEnd, TheViewerSeesTheDesktopAndTheSharersCtrlStrokeReache
             return false;
         int cursor_x = -100, cursor_y = -100;
         platform::x11_cursor_position(cursor_x, cursor_y);
+        const int window_left = window_.left(), window_top = window_.top();
         for (int y = 4; y < 600; y += 9)
             for (int x = 4; x < 800; x += 9) {
                 if (x >= cursor_x - 2 && x < cursor_x + 14 && y >= cursor_y - 2 && y < cursor_y + 21)
@@ -350,6 +380,13 @@ TEST_F(ShareViewerEndToEnd, TheViewerSeesTheDesktopAndTheSharersCtrlStrokeReache
                 if (near(x, window_left) || near(x, window_left + window_width) || near(y, window_top)
                     || near(y, window_top + window_height) || near(x, window_left + 20) || near(x, window_left + 120)
                     || near(y, window_top + 20) || near(y, window_top + 80))
+                    continue;
+                // Nor is it in the title a window manager writes on the frame.
+                bool in_frame = x >= frame.left - 4 && x < frame.left + frame.width + 4 && y >= frame.top - 4
+                    && y < frame.top + frame.height + 4;
+                bool in_window = x >= window_left - 4 && x < window_left + window_width + 4 && y >= window_top - 4
+                    && y < window_top + window_height + 4;
+                if (in_frame && !in_window)
                     continue;
                 bool inside = x >= window_left && x < window_left + window_width && y >= window_top && y < window_top + window_height;
                 unsigned long want = inside ? window_.expected_at(x - window_left, y - window_top) : window_.screen_pixel(x, y);
@@ -395,7 +432,7 @@ TEST_F(ShareViewerEndToEnd, TheViewerSeesTheDesktopAndTheSharersCtrlStrokeReache
     viewer_->command("control");
     ASSERT_TRUE(pump_until([&] { return viewer_->controlling() && viewer_->saw_box("Remote control allowed."); }));
     size_t before = window_.events().size();
-    viewer_->command("click", std::to_string(window_left + 60) + " " + std::to_string(window_top + 40));
+    viewer_->command("click", std::to_string(window_.left() + 60) + " " + std::to_string(window_.top() + 40));
     ASSERT_TRUE(pump_until([&] { return window_.events().size() > before; }));
     EXPECT_EQ(window_.events().back(), "press 1 at 60,40");
 
