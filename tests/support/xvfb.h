@@ -1,6 +1,7 @@
 #pragma once
 // An Xvfb of the test's own, on a display number it picks itself, with
-// MIT-SHM; DISPLAY points at it while it lives. Stopped by its process id.
+// MIT-SHM and without the reset when its last client leaves; DISPLAY points
+// at it while it lives. Stopped by its process id.
 
 #include <string>
 #include <vector>
