@@ -166,6 +166,23 @@ protected:
         while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
             std::this_thread::yield();
     }
+    // The download of name to local, with action run on the file receive
+    // thread as the first piece arrives, before it is taken: the action lands
+    // mid-download however fast the loopback and however slow the scheduler,
+    // since no further piece is read until it has returned.
+    static int download_interrupted(const std::string& name, const std::string& local, std::function<void()> action)
+    {
+        auto pending = std::make_shared<std::function<void()>>(std::move(action));
+        set_file_handler(MSG_FILE_DOWNLOAD_DATA, [pending](const char* body, int len, int field2) {
+            if (*pending)
+                std::exchange(*pending, {})();
+            do_file_download_data_from_server(body, len, field2);
+        });
+        const int result = file_share_download(name, local);
+        set_file_handler(MSG_FILE_DOWNLOAD_DATA, do_file_download_data_from_server);
+        EXPECT_FALSE(*pending) << "no piece of " << name << " arrived";
+        return result;
+    }
     std::vector<std::string> parts() const
     {
         std::vector<std::string> out;
@@ -349,14 +366,7 @@ TEST_F(ClientFileShare, DownloadsThatDoNotFinishLeaveNoFileAndSayWhy)
     const std::string local = work_ + "copy.bin";
 
     // Cancelled by the user while it runs.
-    std::thread canceller([this] {
-        spin_until([] { return download_state() == DownloadState::running; });
-        freeze_server();
-        download_cancel_from_dialog();
-        thaw_server();
-    });
-    EXPECT_EQ(file_share_download("source.bin", local), IDCANCEL);
-    canceller.join();
+    EXPECT_EQ(download_interrupted("source.bin", local, download_cancel_from_dialog), IDCANCEL);
     EXPECT_EQ(download_state(), DownloadState::cancelled);
     EXPECT_FALSE(fs::exists(local));
     EXPECT_FALSE(fs::exists(local + ".part"));
@@ -374,14 +384,7 @@ TEST_F(ClientFileShare, DownloadsThatDoNotFinishLeaveNoFileAndSayWhy)
     EXPECT_FALSE(fs::exists(local + ".part"));
 
     // The file connection closed under it.
-    std::thread cutter([this] {
-        spin_until([] { return download_state() == DownloadState::running; });
-        freeze_server();
-        g_file_sock.close_socket();
-        thaw_server();
-    });
-    EXPECT_EQ(file_share_download("source.bin", local), IDCANCEL);
-    cutter.join();
+    EXPECT_EQ(download_interrupted("source.bin", local, [] { g_file_sock.close_socket(); }), IDCANCEL);
     EXPECT_EQ(download_state(), DownloadState::lost);
     EXPECT_EQ(download_outcome_text(), "The connection to the server was lost: the download of source.bin was not finished.");
     EXPECT_FALSE(fs::exists(local));
@@ -420,17 +423,10 @@ TEST_F(ClientFileShare, LongPathsAreKeptWholeAndNoFileOfTheUsersIsTouched)
     EXPECT_TRUE(back == bytes);
 
     // A cancelled download deletes its own part only.
-    std::thread canceller([this] {
-        spin_until([] { return download_state() == DownloadState::running; });
-        freeze_server();
-        download_cancel_from_dialog();
-        thaw_server();
-    });
     write_file(work_ + "big.bin", random_bytes(20000000, 22));
     ASSERT_EQ(file_share_upload(work_ + "big.bin"), 0);
     write_file(work_ + "big-copy.bin.part", "mine as well");
-    EXPECT_EQ(file_share_download("big.bin", work_ + "big-copy.bin"), IDCANCEL);
-    canceller.join();
+    EXPECT_EQ(download_interrupted("big.bin", work_ + "big-copy.bin", download_cancel_from_dialog), IDCANCEL);
     EXPECT_FALSE(fs::exists(work_ + "big-copy.bin"));
 
     std::ifstream mine(folder + "report-f"), mine_too(chosen + ".part"), mine_as_well(work_ + "big-copy.bin.part");

@@ -92,6 +92,7 @@ OfficeTestDriver uno_driver()
             throw std::runtime_error("the sharer's driver never saw its office close");
     };
     d.needs_display = true;
+    d.open_wait_ms = office_start_limit_ms + office_load_limit_ms;
     return d;
 }
 

@@ -25,6 +25,9 @@ struct OfficeTestDriver {
     std::function<void(OfficeDriver& driver)> close_application;
     // Its windows need an X server: the tests start one of their own.
     bool needs_display = false;
+    // How long an office may take from its start to its document shown:
+    // what its own start and load are allowed.
+    int open_wait_ms = 0;
 };
 
 // The one TAMBLO_TEST_OFFICE_DRIVER names ("fake" when unset); throws for

@@ -38,7 +38,11 @@ XvfbServer::XvfbServer(const char* screen, const std::vector<std::string>& extra
             ::dup2(devnull, 2);
         }
         std::string fd_text = std::to_string(fds[1]);
-        std::vector<std::string> args { "Xvfb", "-displayfd", fd_text, "-nolisten", "tcp", "-screen", "0", screen };
+        // -noreset: when its last client leaves, an Xvfb that resets takes in
+        // the next one only after the reset, and one that connects meanwhile
+        // may wait unanswered (an office whose first instance restarts itself,
+        // or that is started again after the last one ended).
+        std::vector<std::string> args { "Xvfb", "-displayfd", fd_text, "-nolisten", "tcp", "-noreset", "-screen", "0", screen };
         bool shm_named = false;
         for (const std::string& a : extra)
             shm_named = shm_named || a == "MIT-SHM";

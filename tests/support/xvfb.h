@@ -1,8 +1,9 @@
 #pragma once
 // An Xvfb of the test's own, on a display number it picks itself, with
-// MIT-SHM; DISPLAY points at it while it lives. Stopped by its process id.
-// When the test program is asked to run under a window manager
-// (window_manager_wanted), openbox manages its screen.
+// MIT-SHM and without the reset when its last client leaves; DISPLAY points
+// at it while it lives. Stopped by its process id. When the test program is
+// asked to run under a window manager (window_manager_wanted), openbox
+// manages its screen.
 
 #include <memory>
 #include <string>

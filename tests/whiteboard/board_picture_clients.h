@@ -61,7 +61,11 @@ public:
         main_ = std::thread([] { g_recv_thread(); });
         file_ = std::thread([] { g_file_thread(); });
         enter_room_when_logged_in(room);
-        return wait_until([] { return g_room_number.load() >= 0 && g_file_sock.m_sock != 0; }) ? 0 : -1;
+        // The file connection refuses every send until it has named this
+        // client, and the room may be entered before its thread gets to that.
+        return wait_until([] {
+            return g_room_number.load() >= 0 && g_file_sock.m_sock != 0 && !g_file_sock.awaiting_identification();
+        }) ? 0 : -1;
     }
     void close()
     {

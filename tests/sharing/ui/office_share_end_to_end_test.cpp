@@ -204,6 +204,10 @@ protected:
         set_message_box_presenter(nullptr);
     }
 
+    // A share's first look at bob's document: ann's office and then bob's
+    // start and open it (a first start makes its profile, slow on a busy
+    // machine), each within what its driver allows.
+    int share_wait_ms() const { return 2 * driver_->open_wait_ms + wait_limit_ms; }
     // Waits until bob's document of the kind reads as expected.
     bool await_bob(OfficeKind kind, const Fields& expected, int wait_ms = wait_limit_ms)
     {
@@ -282,7 +286,7 @@ TEST_F(OfficeShareEndToEnd, EachKindIsDownloadedFollowedRecordedAndEndsWhenTheSh
         share_through_frame(s.kind, path);
         EXPECT_EQ(asked_filters_, std::vector<std::string> { s.filter });
         EXPECT_TRUE(office_share(s.kind).sharing());
-        ASSERT_TRUE(await_bob(s.kind, { { "started", "1" }, { "document", "1" } }));
+        ASSERT_TRUE(await_bob(s.kind, { { "started", "1" }, { "document", "1" } }, share_wait_ms()));
         // bob's copy: the announced name behind the second it arrived, in "share/", whole.
         std::string local = bob_file(s.kind);
         ASSERT_GT(local.size(), std::strlen(s.name) + 1);
@@ -391,7 +395,8 @@ TEST_F(OfficeShareEndToEnd, RefusedSharesAndNamesEndCleanlyBeforeTheNextShareGoe
 
     // The next share is the only one bob ever saw.
     share_through_frame(OfficeKind::presentation, make_document(OfficeKind::presentation, "after.ppt"));
-    ASSERT_TRUE(await_bob(OfficeKind::presentation, { { "started", "1" }, { "document", "1" }, { "show", "1" } }));
+    ASSERT_TRUE(await_bob(OfficeKind::presentation, { { "started", "1" }, { "document", "1" }, { "show", "1" } },
+                          share_wait_ms()));
     std::string local = bob_file(OfficeKind::presentation);
     EXPECT_NE(local.find("_after.ppt"), std::string::npos) << local;
     EXPECT_TRUE(pump_until([&] { return count_of(bob_notices(), "is sharing PowerPoint") == 1; }));
