@@ -184,6 +184,9 @@ protected:
     }
     void start_meeting()
     {
+        // The first in the room is made chairman by a message of its own,
+        // which may come after the join: only the chairman starts a meeting.
+        ASSERT_TRUE(pump_until([] { return g_is_chairman != 0; }));
         frame_->commands().refresh();
         ASSERT_TRUE(frame_->commands().trigger(cmd::start_meeting));
         ASSERT_TRUE(pump_until([] { return g_meeting_started == 1; }));
