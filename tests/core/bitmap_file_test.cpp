@@ -389,7 +389,7 @@ namespace {
 void put_le(std::string& out, uint32_t v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+        out.push_back(static_cast<char>(i < 4 ? (v >> (8 * i)) & 0xff : 0));
 }
 
 // A ".bmp" file of the stated size whose rows are all there (zeros).

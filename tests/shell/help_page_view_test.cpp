@@ -20,6 +20,9 @@ void pump() { QApplication::processEvents(QEventLoop::AllEvents, 20); }
 
 TEST(HelpPageView, EachGuideLoadsWithEveryPicture)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "WebEngine is not run under the sanitizers";
+#endif
     std::string data;
     ASSERT_EQ(get_data_path(data), 0);
     struct Case {
