@@ -1,13 +1,14 @@
 #pragma once
 // What every fuzz target shares: the input taken apart field by field (a
 // field past the end reads as zero), a file holding given bytes, and quiet
-// message boxes.
+// message boxes, and the bytes an input left in a folder.
 
 #include "core/message_box.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -70,3 +71,16 @@ public:
                                               : message_box_yes_no_cancel_result(MessageBoxButton::caption_close);
     }
 };
+
+// The bytes of the files under folder; everything in it goes, the folder stays.
+inline long long take_written(const std::filesystem::path& folder)
+{
+    long long total = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec))
+            total += static_cast<long long>(entry.file_size(ec));
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        std::filesystem::remove_all(entry.path(), ec);
+    return total;
+}
