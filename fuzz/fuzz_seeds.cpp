@@ -465,6 +465,21 @@ void picture_bound_seeds()
         seed("picture_bound", "bmp_small", bytes);
 }
 
+// Downloads of a shared file: whole, past their announced size, announced
+// as text, and one cancelled before the next.
+void file_download_seeds()
+{
+    const std::string ask = record(0, ""), end = record(4, ""), cancel = record(5, "");
+    auto begin = [](int size) { return record(1, "") + u16(static_cast<size_t>(size + 8)); };
+    std::string data;
+    for (int i = 0; i < 3; ++i)
+        data += record(2, std::string(1000, static_cast<char>('a' + i)));
+    seed("file_download", "whole", ask + begin(3000) + data + end);
+    seed("file_download", "past_size", ask + begin(10) + data + data + end);
+    seed("file_download", "size_text", ask + record(0x81, "2000") + data + end);
+    seed("file_download", "cancelled", ask + begin(3000) + record(2, "x") + cancel + ask + begin(3000) + data + end);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -485,6 +500,7 @@ int main(int argc, char** argv)
     launch_link_seeds();
     web_request_seeds();
     picture_bound_seeds();
+    file_download_seeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }
