@@ -4,7 +4,8 @@
 // slot pictures the file connection downloads among them. The slots' files
 // land in a folder of the run's own: one an input leaves past its bound (a
 // compressed file past what a download may hold, a picture past what it may
-// unpack to) stops the run as a crash would, and they go before the next.
+// unpack to, even one removed as it failed) stops the run as a crash would,
+// and they go before the next.
 
 #include "core/folders.h"
 #include "core/messages.h"
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string folder = "/tmp/tamblo_board_fuzz_" + std::to_string(::getpid());
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         create_work_folders();
+        // A picture never unpacks past its bound, and it is the largest file here.
+        cap_file_size(board_bmp_picture_limit);
         std::string user;
         if (get_user_folder(user) != 0)
             std::abort();

@@ -4,8 +4,8 @@
 // After every message the folder may hold the last whole download and the
 // one running, each at most the size its begin announced: more stops the run
 // as a crash would (a part file past its size is gone once its download
-// fails, so the check cannot wait for the input's end). The files go before
-// the next input.
+// fails, so the check cannot wait for the input's end; what stdio still
+// buffers shows a buffer later). The files go before the next input.
 
 #include "core/connections.h"
 #include "core/folders.h"

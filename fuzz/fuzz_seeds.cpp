@@ -15,6 +15,7 @@
 #include "media/voice_packet.h"
 #include "tests/core/loopback.h"
 #include "whiteboard/board_messages.h"
+#include "whiteboard/board_action.h"
 #include "whiteboard/board_model.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -213,6 +215,25 @@ void board_seeds()
                          std::string(font.begin(), font.end()) +
                          u8(selector(MSG_BOARD_VERIFY)) + u8(0) + u16(20) + "   3:   0:   5:   0:";
     seed("board_messages", "reload_stream", reload);
+
+    // A slot picture downloaded (the three numbers after the board's own)
+    // whose gzip unpacks a little past the picture bound.
+    const fs::path bomb_path = g_out / "picture_bomb.gz";
+    if (gzFile bomb = gzopen(bomb_path.c_str(), "wb9")) {
+        const std::string zeros(1 << 20, '\0');
+        for (long long done = 0; done <= board_bmp_picture_limit; done += static_cast<long long>(zeros.size()))
+            gzwrite(bomb, zeros.data(), static_cast<unsigned>(zeros.size()));
+        gzclose(bomb);
+        std::ifstream file(bomb_path, std::ios::binary);
+        const std::string packed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        fs::remove(bomb_path);
+        const int download = static_cast<int>(numbers.size());
+        std::string picture = u8(download) + u8(1) + u16(4) + "   3";
+        for (size_t at = 0; at < packed.size(); at += 8000)
+            picture += u8(download + 1) + u8(1) + u16(std::min<size_t>(8000, packed.size() - at)) + packed.substr(at, 8000);
+        picture += u8(download + 2) + u8(1) + u16(0);
+        seed("board_messages", "picture_past_bound", picture);
+    }
 }
 
 std::string bmp_file_bytes(int bits, int width, int height)

@@ -5,7 +5,9 @@
 // geometry of the main connection; and the 28-byte input record. A tile's
 // file that a receiver writes past what a tile can be stops the run as a
 // crash would, and so do tile files of an input that together hold more
-// than every tile of both grids can; they go before the next input.
+// than every tile of both grids can, and any file (even one a receiver then
+// removes) past the largest bound any announcement allows; the files go
+// before the next input.
 
 #include "core/folders.h"
 #include "core/global_state.h"
@@ -97,6 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         create_work_folders();
         // The group's tiles are taken in a room whose share the server announced.
         g_room_number = 1;
+        // Nothing announced yet: the bounds are the largest any announcement allows.
+        long long largest = 0;
+        for (ShareGrid grid : { ShareGrid::app, ShareGrid::desk })
+            largest = std::max({ largest, tile_unpack_limit(grid), tile_packed_limit(grid) });
+        cap_file_size(largest);
         std::string user;
         if (get_user_folder(user) != 0)
             std::abort();
