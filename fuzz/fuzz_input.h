@@ -1,16 +1,20 @@
 #pragma once
 // What every fuzz target shares: the input taken apart field by field (a
 // field past the end reads as zero), a file holding given bytes, and quiet
-// message boxes.
+// message boxes, the bytes an input left in a folder, and a ceiling on
+// every file the run writes.
 
 #include "core/message_box.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 class FuzzInput {
@@ -70,3 +74,26 @@ public:
                                               : message_box_yes_no_cancel_result(MessageBoxButton::caption_close);
     }
 };
+
+// The bytes of the files under folder; everything in it goes, the folder stays.
+inline long long take_written(const std::filesystem::path& folder)
+{
+    long long total = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec))
+            total += static_cast<long long>(entry.file_size(ec));
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        std::filesystem::remove_all(entry.path(), ec);
+    return total;
+}
+
+// No file of the run grows past bytes: a write beyond raises SIGXFSZ, which
+// libFuzzer reports as a crash. It catches a bomb while it is written, where
+// a receiver's own clean-up would remove the file before any check saw it.
+inline void cap_file_size(long long bytes)
+{
+    const rlimit limit { static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes) };
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        std::abort();
+}

@@ -15,6 +15,7 @@
 #include "media/voice_packet.h"
 #include "tests/core/loopback.h"
 #include "whiteboard/board_messages.h"
+#include "whiteboard/board_action.h"
 #include "whiteboard/board_model.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -213,6 +215,25 @@ void board_seeds()
                          std::string(font.begin(), font.end()) +
                          u8(selector(MSG_BOARD_VERIFY)) + u8(0) + u16(20) + "   3:   0:   5:   0:";
     seed("board_messages", "reload_stream", reload);
+
+    // A slot picture downloaded (the three numbers after the board's own)
+    // whose gzip unpacks a little past the picture bound.
+    const fs::path bomb_path = g_out / "picture_bomb.gz";
+    if (gzFile bomb = gzopen(bomb_path.c_str(), "wb9")) {
+        const std::string zeros(1 << 20, '\0');
+        for (long long done = 0; done <= board_bmp_picture_limit; done += static_cast<long long>(zeros.size()))
+            gzwrite(bomb, zeros.data(), static_cast<unsigned>(zeros.size()));
+        gzclose(bomb);
+        std::ifstream file(bomb_path, std::ios::binary);
+        const std::string packed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        fs::remove(bomb_path);
+        const int download = static_cast<int>(numbers.size());
+        std::string picture = u8(download) + u8(1) + u16(4) + "   3";
+        for (size_t at = 0; at < packed.size(); at += 8000)
+            picture += u8(download + 1) + u8(1) + u16(std::min<size_t>(8000, packed.size() - at)) + packed.substr(at, 8000);
+        picture += u8(download + 2) + u8(1) + u16(0);
+        seed("board_messages", "picture_past_bound", picture);
+    }
 }
 
 std::string bmp_file_bytes(int bits, int width, int height)
@@ -465,6 +486,21 @@ void picture_bound_seeds()
         seed("picture_bound", "bmp_small", bytes);
 }
 
+// Downloads of a shared file: whole, past their announced size, announced
+// as text, and one cancelled before the next.
+void file_download_seeds()
+{
+    const std::string ask = record(0, ""), end = record(4, ""), cancel = record(5, "");
+    auto begin = [](int size) { return record(1, "") + u16(static_cast<size_t>(size + 8)); };
+    std::string data;
+    for (int i = 0; i < 3; ++i)
+        data += record(2, std::string(1000, static_cast<char>('a' + i)));
+    seed("file_download", "whole", ask + begin(3000) + data + end);
+    seed("file_download", "past_size", ask + begin(10) + data + data + end);
+    seed("file_download", "size_text", ask + record(0x81, "2000") + data + end);
+    seed("file_download", "cancelled", ask + begin(3000) + record(2, "x") + cancel + ask + begin(3000) + data + end);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -485,6 +521,7 @@ int main(int argc, char** argv)
     launch_link_seeds();
     web_request_seeds();
     picture_bound_seeds();
+    file_download_seeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

@@ -33,20 +33,6 @@ std::vector<std::filesystem::path> budget_folders()
     return { user + "play_back/", user + "share/" };
 }
 
-// The bytes the input left there; the files go.
-long long take_written(const std::vector<std::filesystem::path>& folders)
-{
-    long long total = 0;
-    std::error_code ec;
-    for (const auto& folder : folders) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
-            if (entry.is_regular_file(ec))
-                total += static_cast<long long>(entry.file_size(ec));
-        std::filesystem::remove_all(folder, ec);
-    }
-    return total;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -91,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     playback_pictures().clear();
     board_model_free();
-    if (take_written(folders) > fuzz_disk_limit)
+    long long written = 0;
+    for (const auto& folder : folders)
+        written += take_written(folder);
+    if (written > fuzz_disk_limit)
         std::abort();
     return 0;
 }

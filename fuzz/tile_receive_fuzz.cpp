@@ -4,7 +4,10 @@
 // land in a folder of the run's own); the announcements, counter lists and
 // geometry of the main connection; and the 28-byte input record. A tile's
 // file that a receiver writes past what a tile can be stops the run as a
-// crash would.
+// crash would, and so do tile files of an input that together hold more
+// than every tile of both grids can, and any file (even one a receiver then
+// removes) past the largest bound any announcement allows; the files go
+// before the next input.
 
 #include "core/folders.h"
 #include "core/global_state.h"
@@ -14,6 +17,7 @@
 #include "sharing/share_viewer.h"
 #include "sharing/tile_transfer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -74,21 +78,40 @@ struct TileFiles {
     }
 };
 
+// What the files of a grid's tiles may hold together under today's
+// announcements: each tile's picture and its two packed files, and the part
+// a transfer of each way has open.
+long long grid_bound(ShareGrid grid)
+{
+    const long long n = grid_size(grid);
+    return n * n * (tile_unpack_limit(grid) + 2 * tile_packed_limit(grid)) + 2 * tile_packed_limit(grid);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QuietMessageBoxes boxes;
-    static bool ready = [] {
+    static const std::string tile_folder = [] {
         set_message_box_presenter(&boxes);
         std::string folder = "/tmp/tamblo_tile_fuzz_" + std::to_string(::getpid());
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         create_work_folders();
         // The group's tiles are taken in a room whose share the server announced.
         g_room_number = 1;
-        return true;
+        // Nothing announced yet: the bounds are the largest any announcement allows.
+        long long largest = 0;
+        for (ShareGrid grid : { ShareGrid::app, ShareGrid::desk })
+            largest = std::max({ largest, tile_unpack_limit(grid), tile_packed_limit(grid) });
+        cap_file_size(largest);
+        std::string user;
+        if (get_user_folder(user) != 0)
+            std::abort();
+        return user + "bmp/";
     }();
-    (void)ready;
+    // The announcements may shrink the bound after a file was written: the
+    // largest of the input counts.
+    std::array<long long, 2> bound { grid_bound(ShareGrid::app), grid_bound(ShareGrid::desk) };
     FuzzInput in(data, size);
     for (int i = 0; i < 100 && !in.empty(); ++i) {
         const uint8_t kind = in.u8();
@@ -120,6 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         }
         files.check();
+        bound[0] = std::max(bound[0], grid_bound(ShareGrid::app));
+        bound[1] = std::max(bound[1], grid_bound(ShareGrid::desk));
+    }
+    const long long written = take_written(tile_folder);
+    if (written > bound[0] + bound[1]) {
+        std::fprintf(stderr, "the tile files hold %lld bytes, past their bound of %lld\n", written, bound[0] + bound[1]);
+        std::abort();
     }
     return 0;
 }
