@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <vector>
@@ -105,9 +106,32 @@ struct FuzzClient {
     ~FuzzClient() { close_all(); }
 };
 
+// The file family's store, made once for the process. In memory when the
+// system has a tmpfs: on a disk, making and removing the store's folders
+// for every input took longer than everything else the input did.
+std::string g_data_dir;
+
+void remove_data_dir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(g_data_dir, ec);
+}
+
+std::string make_data_dir()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    for (std::string parent : { std::string("/dev/shm"), std::string(tmp && *tmp ? tmp : "/tmp") }) {
+        std::string pattern = parent + "/tamblo-fuzz-files-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            return pattern;
+    }
+    return {};
+}
+
 ServerConfig fuzz_config(size_t send_queue_limit_bytes)
 {
     ServerConfig config;
+    config.data_dir = g_data_dir;
     config.listen_port = 0;
     config.identify_timeout_ms = 0;
     config.idle_timeout_ms = 0;
@@ -125,6 +149,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     set_server_log_output(false);
     set_control_config(default_control_config());
     handled_numbers();
+    g_data_dir = make_data_dir();
+    if (!g_data_dir.empty())
+        std::atexit(remove_data_dir);
     MessageTable table;
     install_server_families(table);
     // Lives as long as the process: the log writer may still run at exit.
