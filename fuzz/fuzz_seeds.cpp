@@ -118,7 +118,9 @@ void video_seeds()
             std::array<std::vector<uint8_t>, video_stream_count> packed;
             if (encoder.encode(size_index, 60, rgb, coded) != 0 || packer.pack(coded, packed) != 0)
                 continue;
-            input += u8(coded.frame_kind) + u8(coded.quality) + u8(coded.size_index);
+            // The target reads a larger size only from a byte of 0xf0 and up.
+            int size_pick = coded.size_index == 0 ? 0 : 0xf0 + coded.size_index;
+            input += u8(coded.frame_kind) + u8(coded.quality) + u8(size_pick);
             for (const auto& stream : packed)
                 input += u16(stream.size()) + bytes_of(stream);
         }

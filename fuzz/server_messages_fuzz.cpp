@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <vector>
@@ -65,8 +66,30 @@ int connect_to(uint16_t port)
     return fd;
 }
 
-// Whole messages only: once one does not fit, that connection takes no more,
-// so the server never sees a stream out of step that the input did not ask for.
+// Messages in a row for one connection go out in one write: the server reads
+// them as it would have anyway (it runs only in settle), for fewer system calls.
+struct PendingSend {
+    int* fd = nullptr;
+    std::string bytes;
+};
+PendingSend g_pending;
+
+// Once a write does not fit whole, that connection takes no more, so the
+// server never sees a stream out of step that the input did not ask for.
+void flush_pending()
+{
+    if (g_pending.fd && *g_pending.fd >= 0 && !g_pending.bytes.empty()) {
+        int& fd = *g_pending.fd;
+        ssize_t sent = ::send(fd, g_pending.bytes.data(), g_pending.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent != static_cast<ssize_t>(g_pending.bytes.size())) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    g_pending.fd = nullptr;
+    g_pending.bytes.clear();
+}
+
 void send_message(int& fd, const WireHead& head, std::string_view body)
 {
     if (fd < 0)
@@ -74,22 +97,23 @@ void send_message(int& fd, const WireHead& head, std::string_view body)
     std::string wire = format_wire_head(head);
     if (wire.size() != wire_head_len)
         return;
-    size_t body_at = wire.size();
-    wire.append(body);
-    scramble_message_body(wire.data() + body_at, static_cast<int>(body.size()));
-    ssize_t sent = ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent != static_cast<ssize_t>(wire.size())) {
-        ::close(fd);
-        fd = -1;
-    }
+    if (g_pending.fd != &fd)
+        flush_pending();
+    g_pending.fd = &fd;
+    size_t body_at = g_pending.bytes.size() + wire.size();
+    g_pending.bytes.append(wire);
+    g_pending.bytes.append(body);
+    scramble_message_body(g_pending.bytes.data() + body_at, static_cast<int>(body.size()));
 }
 
-// Runs the server's loop until nothing is left to do.
+// Runs the server's loop until nothing is left to do. Loopback delivers a
+// write (and a connect or close) before the call returns, so one turn that
+// finds nothing ready means nothing is on its way either.
 void settle(ServerCore& server)
 {
-    int quiet = 0;
-    for (int i = 0; i < 2000 && quiet < 3; ++i)
-        quiet = server.poll() == 0 ? quiet + 1 : 0;
+    flush_pending();
+    for (int i = 0; i < 2000 && server.poll() > 0; ++i) {
+    }
 }
 
 struct FuzzClient {
@@ -105,9 +129,32 @@ struct FuzzClient {
     ~FuzzClient() { close_all(); }
 };
 
+// The file family's store, made once for the process. In memory when the
+// system has a tmpfs: on a disk, making and removing the store's folders
+// for every input took longer than everything else the input did.
+std::string g_data_dir;
+
+void remove_data_dir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(g_data_dir, ec);
+}
+
+std::string make_data_dir()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    for (std::string parent : { std::string("/dev/shm"), std::string(tmp && *tmp ? tmp : "/tmp") }) {
+        std::string pattern = parent + "/tamblo-fuzz-files-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            return pattern;
+    }
+    return {};
+}
+
 ServerConfig fuzz_config(size_t send_queue_limit_bytes)
 {
     ServerConfig config;
+    config.data_dir = g_data_dir;
     config.listen_port = 0;
     config.identify_timeout_ms = 0;
     config.idle_timeout_ms = 0;
@@ -125,6 +172,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     set_server_log_output(false);
     set_control_config(default_control_config());
     handled_numbers();
+    g_data_dir = make_data_dir();
+    if (!g_data_dir.empty())
+        std::atexit(remove_data_dir);
     MessageTable table;
     install_server_families(table);
     // Lives as long as the process: the log writer may still run at exit.
@@ -172,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (client.fd[channel] < 0)
             channel = static_cast<size_t>(Channel::main);
         if (who & 0x40) { // the client closes that connection
+            flush_pending();
             if (client.fd[channel] >= 0)
                 ::close(client.fd[channel]);
             client.fd[channel] = -1;

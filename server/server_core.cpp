@@ -294,7 +294,7 @@ public:
 private:
     void read_more()
     {
-        socket_.async_read_some(asio::buffer(in_.data() + in_len_, in_.size() - in_len_),
+        socket_.async_read_some(asio::buffer(in_.get() + in_len_, read_buffer_bytes - in_len_),
             [self = shared_from_this()](const asio::error_code& ec, size_t bytes) { self->on_read(ec, bytes); });
     }
 
@@ -315,7 +315,7 @@ private:
         acknowledge_now();
         size_t pos = 0;
         while (!closed_ && in_len_ - pos >= wire_head_len) {
-            const char* head20 = in_.data() + pos;
+            const char* head20 = in_.get() + pos;
             int bad = strict_head_error(head20);
             WireHead head;
             if (bad >= 0 || !parse_wire_head(head20, head)) {
@@ -329,7 +329,7 @@ private:
             size_t total = wire_head_len + static_cast<size_t>(head.length);
             if (in_len_ - pos < total)
                 break;
-            char* body = in_.data() + pos + wire_head_len;
+            char* body = in_.get() + pos + wire_head_len;
             scramble_message_body(body, head.length);
             core_.handle_message(*this, head, std::string_view(body, static_cast<size_t>(head.length)));
             pos += total;
@@ -337,7 +337,7 @@ private:
         if (closed_)
             return;
         if (pos > 0) {
-            std::memmove(in_.data(), in_.data() + pos, in_len_ - pos);
+            std::memmove(in_.get(), in_.get() + pos, in_len_ - pos);
             in_len_ -= pos;
         }
         read_more();
@@ -430,7 +430,9 @@ private:
     ServerCore& core_;
     asio::ip::tcp::socket socket_;
     asio::steady_timer identify_timer_;
-    std::vector<char> in_ = std::vector<char>(read_buffer_bytes);
+    // Not zeroed: only what was read is ever looked at, and a connection
+    // that lives for a message or two would otherwise pay for all of it.
+    std::unique_ptr<char[]> in_ { new char[read_buffer_bytes] };
     size_t in_len_ = 0;
     std::deque<Queued> out_;
     size_t front_offset_ = 0;  // of the first message, already written
