@@ -30,6 +30,16 @@ int wait_for_child(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// argv as posix_spawn takes it, ended by a null pointer; valid while argv is.
+std::vector<char*> spawn_arguments(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
+
 void close_fd(int& fd)
 {
     if (fd >= 0)
@@ -43,10 +53,7 @@ int run_program(const std::vector<std::string>& argv)
 {
     if (argv.empty() || argv[0].empty())
         return -1;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = spawn_arguments(argv);
     pid_t pid = 0;
     int started = ::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
     if (started == ENOENT)
@@ -60,10 +67,7 @@ bool start_detached(const std::vector<std::string>& argv)
 {
     if (argv.empty() || argv[0].empty())
         return false;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = spawn_arguments(argv);
     posix_spawnattr_t attributes;
     if (::posix_spawnattr_init(&attributes) != 0)
         return false;
@@ -82,10 +86,7 @@ int run_program_output(const std::vector<std::string>& argv, std::string& output
     int pipe_fds[2] = { -1, -1 };
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
         return -1;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = spawn_arguments(argv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -135,10 +136,7 @@ int FedProgram::start(const std::vector<std::string>& argv, bool with_errors, si
         ::close(input_fds[1]);
         return -1;
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = spawn_arguments(argv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input_fds[1], STDIN_FILENO);

@@ -12,6 +12,7 @@
 #include "platform/ui/window_bridge.h"
 #include "platform/x11/x11_windows.h"
 #include "skin/skin_table.h"
+#include "tests/support/qt_pump.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_main.h"
 
@@ -24,27 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool pump_until(const std::function<bool()>& done, int wait_ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        if (done())
-            return true;
-        if (t.elapsed() >= wait_ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 // Where the X server shows the window.
 QRect x_rect(QWidget* w)

@@ -19,6 +19,7 @@
 #include "shell/ui/wnd_full_screen.h"
 #include "skin/ui/dlg_messagebox.h"
 #include "tests/skin/modal_watcher.h"
+#include "tests/support/qt_pump.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x_painter.h"
 #include "tests/support/xvfb_main.h"
@@ -35,27 +36,6 @@
 #include <cstdlib>
 
 namespace {
-
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool pump_until(const std::function<bool()>& done, int wait_ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        if (done())
-            return true;
-        if (t.elapsed() >= wait_ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 platform::XWindowId x_id(QWidget* w) { return static_cast<platform::XWindowId>(w->winId()); }
 
